@@ -1,0 +1,29 @@
+# Shared compile settings for every target of the project.
+# `WIN32` decides the backend folders; shared code carries no platform #ifdefs.
+if(WIN32)
+  set(LAUNCHER_PLATFORM win32)
+else()
+  set(LAUNCHER_PLATFORM posix)
+endif()
+
+# Whether this build has the Linux window shell and the libraries it needs.
+if(WIN32)
+  set(LAUNCHER_HAS_SHELL OFF)
+else()
+  set(LAUNCHER_HAS_SHELL ON)
+endif()
+
+function(launcher_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion -Werror=return-type)
+endfunction()
+
+# launcher_library(NAME SOURCES... [DEPENDS ...]): one static library per folder.
+function(launcher_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}
+    ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
+  launcher_warnings(${name})
+endfunction()

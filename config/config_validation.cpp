@@ -8,7 +8,9 @@ namespace launcher {
 
 namespace {
 
-bool isLabelChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-'; }
+bool isLabelChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
+}
 
 // Accepts "http(s)://host[:port]/path" as the development server address.
 bool isValidDevUrl(std::string_view url) {
@@ -55,8 +57,9 @@ std::expected<void, std::string> validateConfig(const LauncherConfig& config, st
         return std::unexpected("no window is configured");
     }
     for (const WindowSpec& window : config.windows) {
-        if (window.label.empty() ||
-            !std::ranges::all_of(window.label, [](char c) { return isLabelChar(c) || c == '_' || c == '/' || c == ':'; })) {
+        if (window.label.empty() || !std::ranges::all_of(window.label, [](char c) {
+                return isLabelChar(c) || c == '_' || c == '/' || c == ':';
+            })) {
             return std::unexpected("invalid window label `" + window.label + "`");
         }
     }

@@ -2,10 +2,10 @@
 // while the application context is built.
 #pragma once
 
+#include "config/launcher_config.hpp"
+
 #include <expected>
 #include <string>
-
-#include "config/launcher_config.hpp"
 
 namespace launcher {
 

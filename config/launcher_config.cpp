@@ -51,7 +51,9 @@ LauncherConfig makeConfig() {
 
 } // namespace
 
-std::string updateEndpoint() { return "https://" + std::string(build::webHost) + "/latest.json"; }
+std::string updateEndpoint() {
+    return "https://" + std::string(build::webHost) + "/latest.json";
+}
 
 nlohmann::json makeUpdaterConfig() {
     // Absent keys take their defaults: no installer arguments, and the three "dangerous" flags off.

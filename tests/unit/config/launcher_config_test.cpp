@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "build_settings.hpp"
 #include "config/config_validation.hpp"
 #include "config/launcher_config.hpp"
+
+#include <gtest/gtest.h>
 
 namespace launcher {
 namespace {

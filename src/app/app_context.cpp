@@ -1,0 +1,16 @@
+#include "app/app_context.hpp"
+
+#include "build_settings.hpp"
+#include "config/config_validation.hpp"
+
+namespace launcher::app {
+
+std::expected<AppContext, std::string> buildDefaultContext() {
+    const LauncherConfig& config = launcherConfig();
+    if (auto valid = validateConfig(config, build::webHost); !valid) {
+        return std::unexpected(valid.error());
+    }
+    return AppContext{&config};
+}
+
+} // namespace launcher::app

@@ -1,0 +1,37 @@
+// A small pool of worker threads for background tasks (the update task, slow facility work).
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace launcher::runtime {
+
+class WorkerPool {
+public:
+    using Task = std::function<void()>;
+
+    explicit WorkerPool(std::size_t threadCount);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    // Must not be destroyed while tasks run; the shared pool lives until the process ends.
+    ~WorkerPool() = default;
+
+    // Runs the task on a worker thread. Nobody waits for it; an exception that escapes it is
+    // reported on standard error and ends that task alone.
+    void spawn(Task task);
+
+    // The process-wide pool. Its threads are detached so that no task holds up the process exit.
+    static WorkerPool& shared();
+
+private:
+    void workLoop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_queue;
+};
+
+} // namespace launcher::runtime

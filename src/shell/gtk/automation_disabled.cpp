@@ -1,0 +1,11 @@
+#include "shell/gtk/automation.hpp"
+
+namespace launcher::shell::gtk {
+
+bool automationRequested() {
+    return false;
+}
+
+void enableAutomation(WebKitWebContext* /*context*/, WebKitWebView* /*view*/) {}
+
+} // namespace launcher::shell::gtk

@@ -1,0 +1,118 @@
+#include "build_settings.hpp"
+#include "shell/gtk/asset_scheme.hpp"
+#include "shell/gtk/automation.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/navigation_guard.hpp"
+#include "shell/gtk/page_bridge.hpp"
+#include "shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <memory>
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace launcher::shell {
+
+std::string_view assetOrigin() {
+    return "tarvel://localhost";
+}
+
+namespace gtk {
+namespace {
+
+struct ShellState {
+    const LauncherConfig& config;
+    ShellHooks hooks;
+    WebKitWebContext* context = nullptr;
+    std::vector<std::unique_ptr<MainWindow>> windows;
+    bool ready = false;
+};
+
+WebKitWebContext* makeContext(const LauncherConfig& config) {
+    // An ordinary persistent profile in the per-user application folder.
+    const std::string dataDir = std::string(g_get_user_data_dir()) + "/" + config.identifier + "/webview";
+    const std::string cacheDir = std::string(g_get_user_cache_dir()) + "/" + config.identifier + "/webview";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    return context;
+}
+
+std::string startUrl(const LauncherConfig& config) {
+    if constexpr (build::developmentBuild) {
+        return config.devUrl;
+    }
+    return std::string(assetOrigin()) + "/";
+}
+
+void openWindow(GtkApplication* application, ShellState& state, const WindowSpec& spec) {
+    const bool automated = automationRequested();
+    auto window = std::make_unique<MainWindow>(application, state.context, spec,
+                                               state.config.defaultWindowIcon, automated);
+    MainWindow& opened = *window;
+    if (automated) {
+        enableAutomation(state.context, opened.view());
+    }
+    const std::vector<std::string> origins = allowedPageOrigins(state.config);
+    guardNavigation(opened.view(), origins);
+    connectPageBridge(opened, state.hooks, origins);
+
+    // The state owns the window until GTK destroys it.
+    g_signal_connect(opened.window(), "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                         auto& windows = static_cast<ShellState*>(data)->windows;
+                         std::erase_if(windows,
+                                       [widget](const auto& w) { return GTK_WIDGET(w->window()) == widget; });
+                     }),
+                     &state);
+    webkit_web_view_load_uri(opened.view(), startUrl(state.config).c_str());
+    opened.show();
+    state.windows.push_back(std::move(window));
+}
+
+void activate(GtkApplication* application, gpointer data) {
+    auto& state = *static_cast<ShellState*>(data);
+    if (state.context == nullptr) {
+        state.context = makeContext(state.config);
+        registerAssetScheme(state.context, state.hooks.serveAsset);
+    }
+    for (const WindowSpec& spec : state.config.windows) {
+        if (spec.create) {
+            openWindow(application, state, spec);
+        }
+    }
+    if (!state.ready) {
+        state.ready = true;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer hookData) -> gboolean {
+                auto* shellState = static_cast<ShellState*>(hookData);
+                if (shellState->hooks.onReady) {
+                    shellState->hooks.onReady();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            &state, nullptr);
+    }
+}
+
+} // namespace
+} // namespace gtk
+
+int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv) {
+    gtk::ShellState state{
+        .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};
+    // Not unique: a second copy of the program opens a second window of its own.
+    GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application, "activate", G_CALLBACK(gtk::activate), &state);
+    // The launcher takes no options of its own; its arguments are meant for an update installer.
+    const int status = g_application_run(G_APPLICATION(application), argc > 0 ? 1 : 0, argv);
+    state.windows.clear();
+    g_object_unref(application);
+    if (state.context != nullptr) {
+        g_object_unref(state.context);
+    }
+    return status;
+}
+
+} // namespace launcher::shell

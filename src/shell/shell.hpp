@@ -1,0 +1,64 @@
+// The desktop shell: windows with a web view, the asset origin, the page bridge and the event loop.
+// One backend per folder (gtk/ here); the rest of the program sees only this interface.
+#pragma once
+
+#include "config/launcher_config.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace launcher::shell {
+
+// One answer of the asset origin.
+struct AssetAnswer {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+};
+
+// What the page may ask a window to do.
+class WindowControls {
+public:
+    virtual ~WindowControls() = default;
+    virtual const std::string& label() const = 0;
+    virtual void minimize() = 0;
+    virtual void close() = 0;
+    virtual void startDragging() = 0;
+    virtual void toggleMaximize() = 0;
+    virtual void setDecorations(bool decorated) = 0;
+};
+
+// A page call as it arrived from a window: the raw message, the window and the page's URL at that moment.
+struct PageMessage {
+    WindowControls& window;
+    std::string pageUrl;
+    std::string body;
+};
+
+using Reply = std::function<void(std::string reply)>;
+
+struct ShellHooks {
+    // Answers every request to the asset origin, on the main thread.
+    std::function<AssetAnswer(std::string_view url)> serveAsset;
+    // The script injected at document start into the top frame of each window's page.
+    std::function<std::string(const WindowControls& window)> initScript;
+    // Handles one page call; `reply` may be called later, on the main thread, at most once.
+    std::function<void(PageMessage message, Reply reply)> onPageMessage;
+    // Called once, after the configured windows exist, when the event loop is ready.
+    std::function<void()> onReady;
+};
+
+// The origin every page of the program is served from, without a trailing "/".
+std::string_view assetOrigin();
+
+// Origins a window may show: the asset origin, and in a development build the development server.
+std::vector<std::string> allowedPageOrigins(const LauncherConfig& config);
+
+// Runs the event loop until the last window has closed. Returns the process exit status.
+int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv);
+
+} // namespace launcher::shell

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 namespace launcher::app {
@@ -29,8 +30,13 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     builder.setupHook([](const AppHandle& handle) { spawnUpdateTask(handle); });
 
     std::optional<std::expected<AppContext, std::string>> built;
-    auto started =
-        runtime::runOnThreadWithStack(runtime::contextThreadStackSize, [&] { built = buildContext(); });
+    auto started = runtime::runOnThreadWithStack(runtime::contextThreadStackSize, [&] {
+        try {
+            built = buildContext();
+        } catch (const std::exception& error) {
+            built = std::unexpected(std::string(error.what()));
+        }
+    });
     if (!started) {
         fatalStop("unable to create thread with 8MiB stack: " + started.error());
     }

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "app/startup.hpp"
+
+namespace launcher::app {
+namespace {
+
+TEST(StartupDeathTest, AContextThatFailsToBuildEndsTheProcessWithStatus101) {
+    const ContextFactory failing = []() -> std::expected<AppContext, std::string> {
+        return std::unexpected("invalid development URL `x`");
+    };
+    char name[] = "tarvel-launcher";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(runLauncher(1, argv, failing), testing::ExitedWithCode(fatalExitStatus),
+                "the application context failed during its creation: invalid development URL `x`");
+}
+
+TEST(StartupDeathTest, AContextFactoryThatThrowsIsAFailedContextBuild) {
+    const ContextFactory throwing = []() -> std::expected<AppContext, std::string> {
+        throw std::runtime_error("boom");
+    };
+    char name[] = "tarvel-launcher";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(runLauncher(1, argv, throwing), testing::ExitedWithCode(fatalExitStatus),
+                "the application context failed during its creation: boom");
+}
+
+} // namespace
+} // namespace launcher::app

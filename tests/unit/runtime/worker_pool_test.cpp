@@ -1,10 +1,9 @@
-#include <gtest/gtest.h>
+#include "runtime/worker_pool.hpp"
 
 #include <atomic>
+#include <gtest/gtest.h>
 #include <latch>
 #include <stdexcept>
-
-#include "runtime/worker_pool.hpp"
 
 namespace launcher::runtime {
 namespace {

@@ -1,0 +1,3 @@
+import '../styles/global.css';
+
+export { default as component } from '../views/RootLayout.svelte';

@@ -71,8 +71,15 @@ std::string tableSource(const std::vector<CompressedFile>& files, std::string_vi
         out += "constexpr StoredAsset table[] = {\n";
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string name = "asset" + std::to_string(i);
-            out += "    {" + cppStringLiteral(files[i].key, "    ") + ", {" + name + ", sizeof " + name +
-                   " - 1}, " + std::to_string(files[i].plainSize) + "},\n";
+            out += "    {";
+            out += cppStringLiteral(files[i].key, "    ");
+            out += ", {";
+            out += name;
+            out += ", sizeof ";
+            out += name;
+            out += " - 1}, ";
+            out += std::to_string(files[i].plainSize);
+            out += "},\n";
         }
         out += "};\n\n";
     }

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         run(parseOptions(argc, argv));
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "embed-assets: %s\n", error.what());
+        (void)std::fprintf(stderr, "embed-assets: %s\n", error.what());
         return 1;
     }
 }

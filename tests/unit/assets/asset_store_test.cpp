@@ -45,18 +45,15 @@ TEST(AssetStore, HoldsEveryFileOfTheEmbeddedFolder) {
             EXPECT_EQ(entry.plainSize, files.at(std::string{entry.key}).size()) << entry.key;
         }
         for (const auto& [key, bytes] : files) {
-            const auto read = store.read(key);
-            ASSERT_TRUE(read.has_value()) << key;
-            EXPECT_EQ(*read, bytes) << key;
+            EXPECT_EQ(store.read(key), bytes) << key;
         }
     }
 }
 
 TEST(AssetStore, LooksUpByExactKeyOnly) {
     const AssetStore store{fixtureAssets()};
-    ASSERT_TRUE(store.read("/index.html"));
-    ASSERT_TRUE(store.read("/empty.json"));
-    EXPECT_EQ(*store.read("/empty.json"), "");
+    EXPECT_EQ(store.read("/index.html"), testing::fixtureFile("/index.html"));
+    EXPECT_EQ(store.read("/empty.json"), ""); // present, and empty
     for (const std::string_view key :
          {"/INDEX.HTML", "index.html", "/index.html/", "//index.html", "/./index.html", "/index.html ",
           "/_app", "/_app/", "/guide", "", "/"}) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "app/app_context.hpp"
 
 #include "build_settings.hpp"
+#include "launcher_page_assets.hpp"
 #include "config/config_validation.hpp"
 
 namespace launcher::app {
@@ -10,7 +11,7 @@ std::expected<AppContext, std::string> buildDefaultContext() {
     if (auto valid = validateConfig(config, build::webHost); !valid) {
         return std::unexpected(valid.error());
     }
-    return AppContext{&config};
+    return AppContext{&config, std::make_shared<const assets::AssetStore>(assets::pageAssets())};
 }
 
 } // namespace launcher::app

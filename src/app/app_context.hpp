@@ -1,6 +1,7 @@
 // Everything the running application reads and never changes: settings, page assets, permissions.
 #pragma once
 
+#include "assets/asset_store.hpp"
 #include "config/launcher_config.hpp"
 
 #include <expected>
@@ -12,6 +13,7 @@ namespace launcher::app {
 
 struct AppContext {
     const LauncherConfig* config = nullptr;
+    std::shared_ptr<const assets::AssetStore> assets;
 };
 
 using ContextFactory = std::function<std::expected<AppContext, std::string>()>;

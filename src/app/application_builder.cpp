@@ -1,5 +1,6 @@
 #include "app/application_builder.hpp"
 
+#include "assets/asset_server.hpp"
 #include "shell/shell.hpp"
 
 namespace launcher::app {
@@ -17,15 +18,14 @@ ApplicationBuilder& ApplicationBuilder::setupHook(SetupHook hook) {
 int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
     AppHandle handle{&context, std::vector<std::string>(argv, argv + argc)};
     shell::ShellHooks hooks;
-    hooks.serveAsset = [](std::string_view) {
+    hooks.serveAsset = [assets = context.assets](std::string_view url) {
+        assets::AssetResponse response = assets::serveAsset(*assets, url, shell::assetOrigin());
         shell::AssetAnswer answer;
-        const std::string page =
-            R"(<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Тарвель</title>
-<style>html,body{margin:0;background:transparent}main{width:1280px;height:720px;background:#141414;border-radius:20px}</style>
-</head><body><main></main></body></html>)";
-        answer.headers = {{"Content-Type", "text/html"},
-                          {"Access-Control-Allow-Origin", std::string(shell::assetOrigin())}};
-        answer.body.assign(page.begin(), page.end());
+        answer.status = response.status;
+        for (auto& header : response.headers) {
+            answer.headers.emplace_back(std::move(header.name), std::move(header.value));
+        }
+        answer.body = std::move(response.body);
         return answer;
     };
     hooks.onReady = [this, &handle] {

@@ -17,7 +17,7 @@ namespace launcher::shell {
 struct AssetAnswer {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::uint8_t> body;
+    std::string body;
 };
 
 // What the page may ask a window to do.

@@ -36,7 +36,7 @@ TEST(AssetStore, HoldsEveryFileOfTheEmbeddedFolder) {
         fs::path folder;
     };
     for (const Embedded& embedded :
-         {Embedded{fixtureAssets(), FIXTURE_PAGE_DIR}, Embedded{pageAssets(), PLACEHOLDER_PAGE_DIR}}) {
+         {Embedded{fixtureAssets(), FIXTURE_PAGE_DIR}, Embedded{pageAssets(), PAGE_DIR}}) {
         const std::map<std::string, std::string> files = filesBelow(embedded.folder);
         const AssetStore store{embedded.table};
         EXPECT_EQ(store.size(), files.size()) << embedded.folder;

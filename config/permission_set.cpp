@@ -1,8 +1,8 @@
 #include "config/permission_set.hpp"
 
-#include <array>
-
 #include "build_settings.hpp"
+
+#include <array>
 
 namespace launcher {
 
@@ -15,34 +15,57 @@ constexpr std::array windowActions = {"close", "minimize", "start_dragging", "se
 
 // The shell's standard read-only window queries.
 constexpr std::array windowQueries = {
-    "get_all_windows", "scale_factor",     "inner_position",  "outer_position",     "inner_size",
-    "outer_size",      "is_fullscreen",    "is_minimized",    "is_maximized",       "is_focused",
-    "is_decorated",    "is_resizable",     "is_maximizable",  "is_minimizable",     "is_closable",
-    "is_visible",      "is_enabled",       "title",           "current_monitor",    "primary_monitor",
-    "monitor_from_point", "available_monitors", "cursor_position", "theme",          "is_always_on_top",
+    "get_all_windows",    "scale_factor",       "inner_position",  "outer_position",  "inner_size",
+    "outer_size",         "is_fullscreen",      "is_minimized",    "is_maximized",    "is_focused",
+    "is_decorated",       "is_resizable",       "is_maximizable",  "is_minimizable",  "is_closable",
+    "is_visible",         "is_enabled",         "title",           "current_monitor", "primary_monitor",
+    "monitor_from_point", "available_monitors", "cursor_position", "theme",           "is_always_on_top",
 };
 
 constexpr std::array eventOperations = {"listen", "unlisten", "emit", "emit_to"};
-constexpr std::array appOperations = {"version",  "name",     "identifier",          "app_show",
-                                      "app_hide", "set_app_theme", "default_window_icon",
-                                      "fetch_data_store_identifiers"};
+constexpr std::array appOperations = {
+    "version",  "name",          "identifier",          "app_show",
+    "app_hide", "set_app_theme", "default_window_icon", "fetch_data_store_identifiers"};
 constexpr std::array webviewOperations = {"get_all_webviews", "webview_position", "webview_size",
                                           "internal_toggle_devtools"};
 constexpr std::array imageOperations = {"new", "from_bytes", "from_path", "rgba", "size"};
-constexpr std::array menuOperations = {
-    "new",          "append",         "prepend",           "insert",
-    "remove",       "remove_at",      "items",             "get",
-    "popup",        "create_default", "set_as_app_menu",   "set_as_window_menu",
-    "text",         "set_text",       "is_enabled",        "set_enabled",
-    "set_accelerator", "set_as_windows_menu_for_nsapp", "set_as_help_menu_for_nsapp", "is_checked",
-    "set_checked",  "set_icon"};
+constexpr std::array menuOperations = {"new",
+                                       "append",
+                                       "prepend",
+                                       "insert",
+                                       "remove",
+                                       "remove_at",
+                                       "items",
+                                       "get",
+                                       "popup",
+                                       "create_default",
+                                       "set_as_app_menu",
+                                       "set_as_window_menu",
+                                       "text",
+                                       "set_text",
+                                       "is_enabled",
+                                       "set_enabled",
+                                       "set_accelerator",
+                                       "set_as_windows_menu_for_nsapp",
+                                       "set_as_help_menu_for_nsapp",
+                                       "is_checked",
+                                       "set_checked",
+                                       "set_icon"};
 constexpr std::array pathOperations = {"resolve_directory", "resolve", "normalize", "join",
                                        "dirname",           "extname", "basename",  "is_absolute"};
 constexpr std::array resourceOperations = {"close"};
-constexpr std::array trayOperations = {"new",       "get_by_id",         "remove_by_id", "set_icon",
-                                       "set_menu",  "set_tooltip",       "set_title",    "set_visible",
-                                       "set_temp_dir_path", "set_icon_as_template",
-                                       "set_show_menu_on_left_click", "set_show_menu_on_right_click"};
+constexpr std::array trayOperations = {"new",
+                                       "get_by_id",
+                                       "remove_by_id",
+                                       "set_icon",
+                                       "set_menu",
+                                       "set_tooltip",
+                                       "set_title",
+                                       "set_visible",
+                                       "set_temp_dir_path",
+                                       "set_icon_as_template",
+                                       "set_show_menu_on_left_click",
+                                       "set_show_menu_on_right_click"};
 
 // The five fetch operations, each with its own (identical) grant scope.
 constexpr std::array<std::pair<const char*, std::uint32_t>, 5> httpOperations = {{
@@ -61,7 +84,9 @@ Grant mainWindowGrant(std::optional<std::uint32_t> scope = std::nullopt) {
     return Grant{.windows = {"main"}, .webviews = {}, .context = {}, .scope = scope};
 }
 
-nlohmann::json urlEntry(std::string url) { return nlohmann::json{{"url", std::move(url)}}; }
+nlohmann::json urlEntry(std::string url) {
+    return nlohmann::json{{"url", std::move(url)}};
+}
 
 void allow(PermissionSet& set, std::string_view facility, const auto& operations) {
     for (const char* operation : operations) {

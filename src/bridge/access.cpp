@@ -1,11 +1,11 @@
 #include "bridge/access.hpp"
 
-#include <algorithm>
-#include <optional>
-
 #include "bridge/glob.hpp"
 #include "bridge/url.hpp"
 #include "bridge/url_pattern.hpp"
+
+#include <algorithm>
+#include <optional>
 
 namespace launcher::bridge {
 
@@ -14,7 +14,8 @@ namespace {
 constexpr std::string_view facilityPrefix = "plugin:";
 
 bool anyGlobMatches(const std::vector<std::string>& patterns, std::string_view label) {
-    return std::ranges::any_of(patterns, [label](const std::string& pattern) { return globMatch(pattern, label); });
+    return std::ranges::any_of(patterns,
+                               [label](const std::string& pattern) { return globMatch(pattern, label); });
 }
 
 bool contextMatches(const ExecutionContext& context, bool local, const std::optional<Url>& page) {
@@ -34,7 +35,9 @@ bool appliesTo(const Grant& grant, std::string_view windowLabel, std::string_vie
 
 } // namespace
 
-std::string notAllowedText(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
+std::string notAllowedText(std::string_view name) {
+    return "Command " + std::string(name) + " not allowed by ACL";
+}
 
 bool isOnOrigin(std::string_view pageUrl, std::span<const std::string> origins) {
     const auto page = parseUrl(pageUrl);
@@ -43,15 +46,15 @@ bool isOnOrigin(std::string_view pageUrl, std::span<const std::string> origins) 
     }
     return std::ranges::any_of(origins, [&page](const std::string& origin) {
         const auto parsed = parseUrl(origin);
-        return parsed && parsed->hasAuthority && parsed->scheme == page->scheme && parsed->host == page->host &&
-               parsed->port == page->port;
+        return parsed && parsed->hasAuthority && parsed->scheme == page->scheme &&
+               parsed->host == page->host && parsed->port == page->port;
     });
 }
 
-std::expected<std::vector<Grant>, std::string> checkAccess(std::string_view name, std::string_view windowLabel,
-                                                           std::string_view webviewLabel, std::string_view pageUrl,
-                                                           const PermissionSet& permissions,
-                                                           std::span<const std::string> assetOrigins) {
+std::expected<std::vector<Grant>, std::string>
+checkAccess(std::string_view name, std::string_view windowLabel, std::string_view webviewLabel,
+            std::string_view pageUrl, const PermissionSet& permissions,
+            std::span<const std::string> assetOrigins) {
     if (!name.starts_with(facilityPrefix)) {
         return std::vector<Grant>{};
     }
@@ -81,7 +84,8 @@ std::expected<std::vector<Grant>, std::string> checkAccess(std::string_view name
     return kept;
 }
 
-CallScopes gatherScopes(const PermissionSet& permissions, std::string_view facility, std::span<const Grant> grants) {
+CallScopes gatherScopes(const PermissionSet& permissions, std::string_view facility,
+                        std::span<const Grant> grants) {
     CallScopes scopes;
     std::vector<std::uint32_t> seen;
     const auto append = [&scopes](const ScopeList& list) {
@@ -97,7 +101,8 @@ CallScopes gatherScopes(const PermissionSet& permissions, std::string_view facil
             append(list->second);
         }
     }
-    if (const auto list = permissions.facilityScopes.find(facility); list != permissions.facilityScopes.end()) {
+    if (const auto list = permissions.facilityScopes.find(facility);
+        list != permissions.facilityScopes.end()) {
         append(list->second);
     }
     return scopes;

@@ -1,11 +1,11 @@
 // Standard Base64 (RFC 4648, "+/" alphabet) for byte payloads on the wire.
 #pragma once
 
+#include "bridge/answer.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "bridge/answer.hpp"
 
 namespace launcher::bridge {
 

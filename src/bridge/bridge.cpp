@@ -22,8 +22,9 @@ void Bridge::receive(std::string_view text, const CallOrigin& origin, ReplySink 
         return;
     }
     const Responder responder([reply = std::move(reply)](Answer answer) { reply(encodeReply(answer)); });
-    m_dispatcher.dispatch(Call{.name = std::move(message->cmd), .payload = std::move(message->payload), .origin = origin},
-                          responder);
+    m_dispatcher.dispatch(
+        Call{.name = std::move(message->cmd), .payload = std::move(message->payload), .origin = origin},
+        responder);
 }
 
 } // namespace launcher::bridge

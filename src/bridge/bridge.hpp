@@ -1,11 +1,11 @@
 // The host's end of the page bridge: one message string in, one reply string out.
 #pragma once
 
+#include "bridge/dispatcher.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "bridge/dispatcher.hpp"
 
 namespace launcher::bridge {
 

@@ -1,11 +1,11 @@
 // The program's own commands: the names that do not begin with "plugin:".
 #pragma once
 
-#include <string_view>
-
 #include "bridge/answer.hpp"
 #include "bridge/connect_args.hpp"
 #include "bridge/responder.hpp"
+
+#include <string_view>
 
 namespace launcher::bridge {
 

@@ -25,12 +25,14 @@ const nlohmann::json* member(const nlohmann::json& args, const char* key) {
 } // namespace
 
 std::string invalidArgsText(std::string_view key, std::string_view commandName, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(commandName) + "`: " + std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(commandName) +
+           "`: " + std::string(reason);
 }
 
 std::expected<ConnectArgs, std::string> decodeConnectArgs(const Payload& payload) {
     if (std::holds_alternative<Bytes>(payload)) {
-        return argError("ip", "command connect expected a value for key ip but the IPC call used a bytes payload");
+        return argError("ip",
+                        "command connect expected a value for key ip but the IPC call used a bytes payload");
     }
     const nlohmann::json& args = std::get<nlohmann::json>(payload);
 

@@ -1,14 +1,14 @@
 // Reading the arguments of the program's own command `connect`.
 #pragma once
 
+#include "bridge/answer.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "bridge/answer.hpp"
 
 namespace launcher::bridge {
 

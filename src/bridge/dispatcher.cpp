@@ -10,7 +10,9 @@ constexpr std::string_view facilityPrefix = "plugin:";
 
 } // namespace
 
-std::string notFoundText(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+std::string notFoundText(std::string_view name) {
+    return "Command " + std::string(name) + " not found";
+}
 
 Dispatcher::Dispatcher(const PermissionSet& permissions, std::vector<std::string> assetOrigins,
                        CommandHandler commands)
@@ -23,8 +25,8 @@ bool Dispatcher::registerFacility(std::string name, std::shared_ptr<Facility> fa
 void Dispatcher::dispatch(Call call, const Responder& responder) const {
     // The bridge is an edge: nothing a command throws may stop the host or leave the page waiting.
     try {
-        auto grants = checkAccess(call.name, call.origin.windowLabel, call.origin.webviewLabel, call.origin.pageUrl,
-                                  m_permissions, m_assetOrigins);
+        auto grants = checkAccess(call.name, call.origin.windowLabel, call.origin.webviewLabel,
+                                  call.origin.pageUrl, m_permissions, m_assetOrigins);
         if (!grants) {
             responder.reject(grants.error());
             return;

@@ -1,15 +1,15 @@
 // Dispatch of one page call: admission, routing to a facility or the command handler, answer.
 #pragma once
 
+#include "bridge/command_handler.hpp"
+#include "bridge/facility.hpp"
+#include "config/permission_set.hpp"
+
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-#include "bridge/command_handler.hpp"
-#include "bridge/facility.hpp"
-#include "config/permission_set.hpp"
 
 namespace launcher::bridge {
 
@@ -25,7 +25,8 @@ class Dispatcher {
 public:
     // `permissions` must outlive the dispatcher (the compiled-in set lives for the whole program).
     // `assetOrigins` are the origins whose pages run in the local context.
-    Dispatcher(const PermissionSet& permissions, std::vector<std::string> assetOrigins, CommandHandler commands);
+    Dispatcher(const PermissionSet& permissions, std::vector<std::string> assetOrigins,
+               CommandHandler commands);
 
     // Registers a facility under `name`; false when the name is taken.
     [[nodiscard]] bool registerFacility(std::string name, std::shared_ptr<Facility> facility);

@@ -1,14 +1,14 @@
 // A facility: a named group of operations the page calls as "plugin:FACILITY|OPERATION".
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "bridge/access.hpp"
 #include "bridge/answer.hpp"
 #include "bridge/responder.hpp"
 #include "config/permission_set.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace launcher::bridge {
 

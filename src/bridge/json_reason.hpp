@@ -2,10 +2,9 @@
 // "invalid type: integer `5`, expected a string", "invalid value: integer `70000`, expected u16".
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace launcher::bridge {
 

@@ -1,9 +1,9 @@
 #include "bridge/message.hpp"
 
+#include "bridge/base64.hpp"
+
 #include <array>
 #include <random>
-
-#include "bridge/base64.hpp"
 
 namespace launcher::bridge {
 

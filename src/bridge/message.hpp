@@ -1,12 +1,12 @@
 // The wire format between the injected script and the host (see README.md).
 #pragma once
 
+#include "bridge/answer.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <string>
 #include <string_view>
-
-#include "bridge/answer.hpp"
 
 namespace launcher::bridge {
 

@@ -33,6 +33,8 @@ void Responder::answer(Answer answer) const {
     }
 }
 
-bool Responder::answered() const { return !m_state || m_state->answered.load(); }
+bool Responder::answered() const {
+    return !m_state || m_state->answered.load();
+}
 
 } // namespace launcher::bridge

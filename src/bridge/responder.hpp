@@ -1,11 +1,11 @@
 // Answers one call exactly once, now or later.
 #pragma once
 
+#include "bridge/answer.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "bridge/answer.hpp"
 
 namespace launcher::bridge {
 

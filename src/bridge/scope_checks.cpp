@@ -1,10 +1,10 @@
 #include "bridge/scope_checks.hpp"
 
-#include <algorithm>
-#include <vector>
-
 #include "bridge/glob.hpp"
 #include "bridge/url_pattern.hpp"
+
+#include <algorithm>
+#include <vector>
 
 namespace launcher::bridge {
 
@@ -42,13 +42,16 @@ bool openEntryMatches(const nlohmann::json& entry, std::string_view url, Unreada
 } // namespace
 
 std::expected<Url, std::string> checkFetchUrl(std::string_view url, const CallScopes& scopes) {
-    const auto refusal = [url] { return std::unexpected("url not allowed on the configured scope: " + std::string(url)); };
+    const auto refusal = [url] {
+        return std::unexpected("url not allowed on the configured scope: " + std::string(url));
+    };
     const auto parsed = parseUrl(url);
     if (!parsed) {
         return refusal();
     }
-    const bool denied = std::ranges::any_of(
-        scopes.deny, [&](const nlohmann::json& entry) { return fetchEntryMatches(entry, *parsed, Unreadable::Matches); });
+    const bool denied = std::ranges::any_of(scopes.deny, [&](const nlohmann::json& entry) {
+        return fetchEntryMatches(entry, *parsed, Unreadable::Matches);
+    });
     const bool allowed = std::ranges::any_of(scopes.allow, [&](const nlohmann::json& entry) {
         return fetchEntryMatches(entry, *parsed, Unreadable::DoesNotMatch);
     });
@@ -60,8 +63,9 @@ std::expected<Url, std::string> checkFetchUrl(std::string_view url, const CallSc
 
 std::expected<void, std::string> checkOpenUrl(std::string_view url, std::optional<std::string_view> with,
                                               const CallScopes& scopes) {
-    const bool denied = std::ranges::any_of(
-        scopes.deny, [&](const nlohmann::json& entry) { return openEntryMatches(entry, url, Unreadable::Matches); });
+    const bool denied = std::ranges::any_of(scopes.deny, [&](const nlohmann::json& entry) {
+        return openEntryMatches(entry, url, Unreadable::Matches);
+    });
     const bool allowed = !with && std::ranges::any_of(scopes.allow, [&](const nlohmann::json& entry) {
         return openEntryMatches(entry, url, Unreadable::DoesNotMatch);
     });

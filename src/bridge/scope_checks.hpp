@@ -1,13 +1,13 @@
 // The URL tests of the fetch and opener facilities, over the scope entries an admitted call carries.
 #pragma once
 
+#include "bridge/access.hpp"
+#include "bridge/url.hpp"
+
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "bridge/access.hpp"
-#include "bridge/url.hpp"
 
 namespace launcher::bridge {
 

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 namespace launcher {
 // Generated from scripts/*.js by cmake/embed_bytes.cmake.
@@ -24,7 +23,8 @@ std::string_view asText(std::span<const std::uint8_t> bytes) {
 
 // A JavaScript string literal; ASCII only, so no character can end the literal or the line.
 std::string literal(std::string_view text) {
-    return nlohmann::json(std::string(text)).dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(std::string(text))
+        .dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
 }
 
 // Replaces each placeholder in one pass, so that a filled-in value is never scanned again.
@@ -50,11 +50,18 @@ std::string fill(std::string_view text, std::span<const std::pair<std::string_vi
 
 } // namespace
 
-std::string_view invokeScriptTemplate() { return asText(bridgeInvokeScriptBytes()); }
-std::string_view dragScript() { return asText(bridgeDragScriptBytes()); }
-std::string_view openerScript() { return asText(bridgeOpenerScriptBytes()); }
+std::string_view invokeScriptTemplate() {
+    return asText(bridgeInvokeScriptBytes());
+}
+std::string_view dragScript() {
+    return asText(bridgeDragScriptBytes());
+}
+std::string_view openerScript() {
+    return asText(bridgeOpenerScriptBytes());
+}
 
-std::string makeInjectedScript(std::string_view windowLabel, std::string_view webviewLabel, std::string_view callKey) {
+std::string makeInjectedScript(std::string_view windowLabel, std::string_view webviewLabel,
+                               std::string_view callKey) {
     const std::array<std::pair<std::string_view, std::string>, 3> values = {{
         {"__TARVEL_WINDOW_LABEL__", literal(windowLabel)},
         {"__TARVEL_WEBVIEW_LABEL__", literal(webviewLabel)},

@@ -19,8 +19,12 @@ constexpr std::array<std::pair<std::string_view, std::uint16_t>, 5> defaultPorts
     {"ftp", 21},
 }};
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string toLower(std::string_view text) {
     std::string out(text);
@@ -29,13 +33,18 @@ std::string toLower(std::string_view text) {
 }
 
 // Printable ASCII other than space and backslash.
-bool isAllowedChar(char c) { return c > 0x20 && c < 0x7F && c != '\\'; }
+bool isAllowedChar(char c) {
+    return c > 0x20 && c < 0x7F && c != '\\';
+}
 
-bool isHostChar(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_'; }
+bool isHostChar(char c) {
+    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_';
+}
 
 bool isIpv6Literal(std::string_view inner) {
-    return !inner.empty() && inner.find("::") == inner.rfind("::") &&
-           std::ranges::all_of(inner, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; });
+    return !inner.empty() && inner.find("::") == inner.rfind("::") && std::ranges::all_of(inner, [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+    });
 }
 
 std::optional<std::uint16_t> parsePort(std::string_view digits) {
@@ -50,7 +59,9 @@ std::optional<std::uint16_t> parsePort(std::string_view digits) {
     return static_cast<std::uint16_t>(value);
 }
 
-bool isDotSegment(std::string_view segment) { return segment == "." || toLower(segment) == "%2e"; }
+bool isDotSegment(std::string_view segment) {
+    return segment == "." || toLower(segment) == "%2e";
+}
 
 bool isDoubleDotSegment(std::string_view segment) {
     const std::string lower = toLower(segment);
@@ -63,7 +74,8 @@ std::string normalizePath(std::string_view path) {
     std::size_t start = 1; // path begins with '/'
     while (true) {
         const std::size_t slash = path.find('/', start);
-        const std::string_view segment = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        const std::string_view segment =
+            path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
         const bool last = slash == std::string_view::npos;
         if (isDoubleDotSegment(segment)) {
             if (!segments.empty()) {
@@ -155,15 +167,18 @@ std::optional<std::uint16_t> defaultPort(std::string_view scheme) {
     return std::nullopt;
 }
 
-bool isSpecialScheme(std::string_view scheme) { return defaultPort(scheme).has_value() || scheme == "file"; }
+bool isSpecialScheme(std::string_view scheme) {
+    return defaultPort(scheme).has_value() || scheme == "file";
+}
 
 std::optional<Url> parseUrl(std::string_view text) {
     if (text.empty() || !std::ranges::all_of(text, isAllowedChar) || !isAlpha(text.front())) {
         return std::nullopt;
     }
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos ||
-        !std::ranges::all_of(text.substr(0, colon), [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; })) {
+    if (colon == std::string_view::npos || !std::ranges::all_of(text.substr(0, colon), [](char c) {
+            return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+        })) {
         return std::nullopt;
     }
     Url url;

@@ -17,9 +17,9 @@ struct Url {
     bool hasAuthority = false;
     std::string username;
     std::string password;
-    std::string host;                  // lower case; an IPv6 address keeps its brackets
-    std::optional<std::uint16_t> port; // absent when not given or equal to the scheme's default
-    std::string path;                  // "." and ".." segments resolved for http(s), ws(s), ftp, file
+    std::string host;                    // lower case; an IPv6 address keeps its brackets
+    std::optional<std::uint16_t> port;   // absent when not given or equal to the scheme's default
+    std::string path;                    // "." and ".." segments resolved for http(s), ws(s), ftp, file
     std::optional<std::string> query;    // without '?'
     std::optional<std::string> fragment; // without '#'
 

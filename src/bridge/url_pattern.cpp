@@ -87,18 +87,20 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
             }
             authority.remove_prefix(at + 1);
         }
-        const std::size_t portColon = authority.starts_with('[') ? authority.find(':', authority.find(']'))
-                                                                 : authority.find(':');
+        const std::size_t portColon =
+            authority.starts_with('[') ? authority.find(':', authority.find(']')) : authority.find(':');
         pattern.m_hostname = toLower(authority.substr(0, portColon));
         if (pattern.m_hostname.empty()) {
             return std::nullopt;
         }
-        pattern.m_port = portColon == std::string_view::npos ? "" : std::string(authority.substr(portColon + 1));
+        pattern.m_port =
+            portColon == std::string_view::npos ? "" : std::string(authority.substr(portColon + 1));
         if (!std::ranges::all_of(pattern.m_port, [](char c) { return (c >= '0' && c <= '9') || c == '*'; })) {
             return std::nullopt;
         }
         // The default port written out is the same as no port.
-        if (const auto port = defaultPort(pattern.m_protocol); port && pattern.m_port == std::to_string(*port)) {
+        if (const auto port = defaultPort(pattern.m_protocol);
+            port && pattern.m_port == std::to_string(*port)) {
             pattern.m_port.clear();
         }
     }
@@ -117,7 +119,8 @@ bool UrlPattern::matches(const Url& url) const {
     return wildcardMatch(m_protocol, url.scheme) && wildcardMatch(m_username, url.username) &&
            wildcardMatch(m_password, url.password) && wildcardMatch(m_hostname, url.host) &&
            wildcardMatch(m_port, port) && wildcardMatch(m_pathname, url.path) &&
-           wildcardMatch(m_search, url.query.value_or("")) && wildcardMatch(m_hash, url.fragment.value_or(""));
+           wildcardMatch(m_search, url.query.value_or("")) &&
+           wildcardMatch(m_hash, url.fragment.value_or(""));
 }
 
 } // namespace launcher::bridge

@@ -7,11 +7,11 @@
 // pattern that names a host but no port matches only the scheme's default port.
 #pragma once
 
+#include "bridge/url.hpp"
+
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "bridge/url.hpp"
 
 namespace launcher::bridge {
 

@@ -3,6 +3,7 @@
 #include "build_settings.hpp"
 
 #include <array>
+#include <ranges>
 
 namespace launcher {
 
@@ -10,62 +11,36 @@ namespace {
 
 // Operations of the window facility that this program adds to the shell's standard set, plus the
 // shell's own maximise toggle used by the drag strip.
-constexpr std::array windowActions = {"close", "minimize", "start_dragging", "set_decorations",
-                                      "internal_toggle_maximize"};
+constexpr std::string_view windowActions =
+    "close minimize start_dragging set_decorations internal_toggle_maximize";
 
 // The shell's standard read-only window queries.
-constexpr std::array windowQueries = {
-    "get_all_windows",    "scale_factor",       "inner_position",  "outer_position",  "inner_size",
-    "outer_size",         "is_fullscreen",      "is_minimized",    "is_maximized",    "is_focused",
-    "is_decorated",       "is_resizable",       "is_maximizable",  "is_minimizable",  "is_closable",
-    "is_visible",         "is_enabled",         "title",           "current_monitor", "primary_monitor",
-    "monitor_from_point", "available_monitors", "cursor_position", "theme",           "is_always_on_top",
-};
+constexpr std::string_view windowQueries =
+    "get_all_windows scale_factor inner_position outer_position inner_size outer_size "
+    "is_fullscreen is_minimized is_maximized is_focused is_decorated is_resizable "
+    "is_maximizable is_minimizable is_closable is_visible is_enabled title current_monitor "
+    "primary_monitor monitor_from_point available_monitors cursor_position theme "
+    "is_always_on_top";
 
-constexpr std::array eventOperations = {"listen", "unlisten", "emit", "emit_to"};
-constexpr std::array appOperations = {
-    "version",  "name",          "identifier",          "app_show",
-    "app_hide", "set_app_theme", "default_window_icon", "fetch_data_store_identifiers"};
-constexpr std::array webviewOperations = {"get_all_webviews", "webview_position", "webview_size",
-                                          "internal_toggle_devtools"};
-constexpr std::array imageOperations = {"new", "from_bytes", "from_path", "rgba", "size"};
-constexpr std::array menuOperations = {"new",
-                                       "append",
-                                       "prepend",
-                                       "insert",
-                                       "remove",
-                                       "remove_at",
-                                       "items",
-                                       "get",
-                                       "popup",
-                                       "create_default",
-                                       "set_as_app_menu",
-                                       "set_as_window_menu",
-                                       "text",
-                                       "set_text",
-                                       "is_enabled",
-                                       "set_enabled",
-                                       "set_accelerator",
-                                       "set_as_windows_menu_for_nsapp",
-                                       "set_as_help_menu_for_nsapp",
-                                       "is_checked",
-                                       "set_checked",
-                                       "set_icon"};
-constexpr std::array pathOperations = {"resolve_directory", "resolve", "normalize", "join",
-                                       "dirname",           "extname", "basename",  "is_absolute"};
-constexpr std::array resourceOperations = {"close"};
-constexpr std::array trayOperations = {"new",
-                                       "get_by_id",
-                                       "remove_by_id",
-                                       "set_icon",
-                                       "set_menu",
-                                       "set_tooltip",
-                                       "set_title",
-                                       "set_visible",
-                                       "set_temp_dir_path",
-                                       "set_icon_as_template",
-                                       "set_show_menu_on_left_click",
-                                       "set_show_menu_on_right_click"};
+constexpr std::string_view eventOperations = "listen unlisten emit emit_to";
+constexpr std::string_view appOperations =
+    "version name identifier app_show app_hide set_app_theme default_window_icon "
+    "fetch_data_store_identifiers";
+constexpr std::string_view webviewOperations =
+    "get_all_webviews webview_position webview_size internal_toggle_devtools";
+constexpr std::string_view imageOperations = "new from_bytes from_path rgba size";
+constexpr std::string_view menuOperations =
+    "new append prepend insert remove remove_at items get popup create_default "
+    "set_as_app_menu set_as_window_menu text set_text is_enabled set_enabled set_accelerator "
+    "set_as_windows_menu_for_nsapp set_as_help_menu_for_nsapp is_checked set_checked "
+    "set_icon";
+constexpr std::string_view pathOperations =
+    "resolve_directory resolve normalize join dirname extname basename is_absolute";
+constexpr std::string_view resourceOperations = "close";
+constexpr std::string_view trayOperations =
+    "new get_by_id remove_by_id set_icon set_menu set_tooltip set_title set_visible "
+    "set_temp_dir_path set_icon_as_template set_show_menu_on_left_click "
+    "set_show_menu_on_right_click";
 
 // The five fetch operations, each with its own (identical) grant scope.
 constexpr std::array<std::pair<const char*, std::uint32_t>, 5> httpOperations = {{
@@ -76,8 +51,8 @@ constexpr std::array<std::pair<const char*, std::uint32_t>, 5> httpOperations = 
     {"fetch_cancel_body", 5},
 }};
 
-constexpr std::array openerOperations = {"open_url", "reveal_item_in_dir"};
-constexpr std::array updaterOperations = {"check", "download", "install", "download_and_install"};
+constexpr std::string_view openerOperations = "open_url reveal_item_in_dir";
+constexpr std::string_view updaterOperations = "check download install download_and_install";
 
 // Everything is granted to the window `main`, and only while it shows the asset origin.
 Grant mainWindowGrant(std::optional<std::uint32_t> scope = std::nullopt) {
@@ -88,10 +63,14 @@ nlohmann::json urlEntry(std::string url) {
     return nlohmann::json{{"url", std::move(url)}};
 }
 
-void allow(PermissionSet& set, std::string_view facility, const auto& operations) {
-    for (const char* operation : operations) {
-        const std::string name = "plugin:" + std::string(facility) + "|" + operation;
-        set.allowed[name].push_back(mainWindowGrant());
+// `operations` are separated by blanks.
+void allow(PermissionSet& set, std::string_view facility, std::string_view operations) {
+    for (const auto word : std::views::split(operations, ' ')) {
+        const std::string_view operation(word.begin(), word.end());
+        if (!operation.empty()) {
+            set.allowed["plugin:" + std::string(facility) + "|" + std::string(operation)].push_back(
+                mainWindowGrant());
+        }
     }
 }
 

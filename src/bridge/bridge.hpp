@@ -4,6 +4,7 @@
 #include "bridge/dispatcher.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,9 @@ public:
     const std::string& callKey() const { return m_callKey; }
 
 private:
+    // The call to dispatch, or nothing when `reply` has already been given the refusal.
+    std::optional<Call> admit(std::string_view text, const CallOrigin& origin, const ReplySink& reply) const;
+
     const Dispatcher& m_dispatcher;
     std::string m_callKey;
     std::string m_trustedWindow;

@@ -14,7 +14,7 @@
 namespace launcher {
 
 // Where a calling page must come from: the asset origin (local), or a URL matching a pattern.
-enum class ContextKind { Local, Remote };
+enum class ContextKind : std::uint8_t { Local, Remote };
 
 struct ExecutionContext {
     ContextKind kind = ContextKind::Local;

@@ -16,7 +16,7 @@ using Payload = std::variant<nlohmann::json, Bytes>;
 // One answer: a result (a JSON value or raw bytes) or an error (a JSON value, normally a string).
 class Answer {
 public:
-    enum class Kind { Value, Binary, Error };
+    enum class Kind : std::uint8_t { Value, Binary, Error };
 
     static Answer value(nlohmann::json value = nullptr) { return Answer(Kind::Value, std::move(value), {}); }
     static Answer bytes(Bytes bytes) { return Answer(Kind::Binary, nullptr, std::move(bytes)); }

@@ -18,7 +18,8 @@ void Bridge::receive(std::string_view text, const CallOrigin& origin, ReplySink 
         return;
     }
     if (call) {
-        const Responder responder([reply = std::move(reply)](Answer answer) { reply(encodeReply(answer)); });
+        const Responder responder(
+            [reply = std::move(reply)](const Answer& answer) { reply(encodeReply(answer)); });
         m_dispatcher.dispatch(std::move(*call), responder);
     }
 }

@@ -1,6 +1,7 @@
 #include "bridge/glob.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,7 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
     return out;
 }
 
-enum class TokenKind { Literal, AnyOne, AnyRun, Class };
+enum class TokenKind : std::uint8_t { Literal, AnyOne, AnyRun, Class };
 
 struct Token {
     explicit Token(TokenKind k, char32_t c = 0) : kind(k), literal(c) {}
@@ -71,7 +72,7 @@ std::size_t readClass(const std::vector<char32_t>& pattern, std::size_t start, T
     }
     const std::size_t first = i;
     while (i < pattern.size() && (pattern[i] != U']' || i == first)) {
-        char32_t low = pattern[i];
+        const char32_t low = pattern[i];
         char32_t high = low;
         if (i + 2 < pattern.size() && pattern[i + 1] == U'-' && pattern[i + 2] != U']') {
             high = pattern[i + 2];

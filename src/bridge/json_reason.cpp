@@ -55,8 +55,8 @@ std::string quote(const std::string& text) {
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                 char escape[12];
-                std::snprintf(escape, sizeof escape, "\\u{%x}",
-                              static_cast<unsigned>(static_cast<unsigned char>(c)));
+                (void)std::snprintf(escape, sizeof escape, "\\u{%x}",
+                                    static_cast<unsigned>(static_cast<unsigned char>(c)));
                 out += escape;
             } else {
                 out += c;

@@ -4,6 +4,7 @@
 #include "bridge/url_pattern.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace launcher::bridge {
@@ -20,7 +21,7 @@ const std::string* entryUrl(const nlohmann::json& entry) {
 
 // An entry that cannot be read never allows and always denies: a broken deny entry must not open
 // the scope.
-enum class Unreadable { Matches, DoesNotMatch };
+enum class Unreadable : std::uint8_t { Matches, DoesNotMatch };
 
 bool fetchEntryMatches(const nlohmann::json& entry, const Url& url, Unreadable unreadable) {
     const std::string* text = entryUrl(entry);

@@ -1,11 +1,14 @@
 // Collects the pieces of the application in order and runs it.
 #pragma once
 
-#include "app/app_context.hpp"
-
-#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "app/app_context.hpp"
+#include "bridge/connect_args.hpp"
+#include "bridge/facility.hpp"
 
 namespace launcher::app {
 
@@ -19,17 +22,22 @@ using SetupHook = std::function<void(const AppHandle&)>;
 
 class ApplicationBuilder {
 public:
-    // Facilities are registered by name; the page addresses them as "plugin:NAME|operation".
-    ApplicationBuilder& registerFacility(std::string name);
+    // Facilities are registered by name, in order; the page addresses them as "plugin:NAME|operation".
+    ApplicationBuilder& registerFacility(std::string name, std::shared_ptr<bridge::Facility> facility);
+    // The program's own command table: `connect`.
+    ApplicationBuilder& commandHandler(bridge::ConnectFunction connect);
     ApplicationBuilder& setupHook(SetupHook hook);
 
-    const std::vector<std::string>& facilityNames() const { return m_facilities; }
+    const std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>>& facilities() const {
+        return m_facilities;
+    }
 
     // Runs the event loop with the context until the last window closes; returns the exit status.
     int run(AppContext context, int argc, char** argv);
 
 private:
-    std::vector<std::string> m_facilities;
+    std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>> m_facilities;
+    bridge::ConnectFunction m_connect;
     SetupHook m_setupHook;
 };
 

@@ -1,6 +1,10 @@
 #include "app/startup.hpp"
 
 #include "app/application_builder.hpp"
+#include "app/desktop_opener.hpp"
+#include "commands/connect.hpp"
+#include "facilities/opener_facility.hpp"
+#include "facilities/updater_facility.hpp"
 #include "app/update_task.hpp"
 #include "runtime/sized_thread.hpp"
 
@@ -26,7 +30,14 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ApplicationBuilder builder;
-    builder.registerFacility("http").registerFacility("updater").registerFacility("opener");
+    builder.registerFacility("http", std::make_shared<facilities::UpdaterFacility>())
+        .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
+        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
+    builder.commandHandler([registry = std::shared_ptr(platform::makeSystemRegistry()),
+                            starter = std::shared_ptr(platform::makeSystemProcessStarter())](
+                               std::string_view ip, std::optional<std::uint16_t> port) {
+        return commands::connect(ip, port, *registry, *starter);
+    });
     builder.setupHook([](const AppHandle& handle) { spawnUpdateTask(handle); });
 
     std::optional<std::expected<AppContext, std::string>> built;

@@ -58,6 +58,9 @@ std::string_view assetOrigin();
 // Origins a window may show: the asset origin, and in a development build the development server.
 std::vector<std::string> allowedPageOrigins(const LauncherConfig& config);
 
+// The open window with this label, or nothing. Main thread only.
+WindowControls* findWindow(std::string_view label);
+
 // Runs the event loop until the last window has closed. Returns the process exit status.
 int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv);
 

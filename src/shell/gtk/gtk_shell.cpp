@@ -28,6 +28,8 @@ struct ShellState {
     bool ready = false;
 };
 
+ShellState* runningShell = nullptr; // the one event loop of the process; main thread only
+
 WebKitWebContext* makeContext(const LauncherConfig& config) {
     // An ordinary persistent profile in the per-user application folder.
     const std::string dataDir = std::string(g_get_user_data_dir()) + "/" + config.identifier + "/webview";
@@ -99,15 +101,29 @@ void activate(GtkApplication* application, gpointer data) {
 } // namespace
 } // namespace gtk
 
+WindowControls* findWindow(std::string_view label) {
+    if (gtk::runningShell == nullptr) {
+        return nullptr;
+    }
+    for (const auto& window : gtk::runningShell->windows) {
+        if (window->label() == label) {
+            return window.get();
+        }
+    }
+    return nullptr;
+}
+
 int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv) {
     gtk::ShellState state{
         .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};
+    gtk::runningShell = &state;
     // Not unique: a second copy of the program opens a second window of its own.
     GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(gtk::activate), &state);
     // The launcher takes no options of its own; its arguments are meant for an update installer.
     const int status = g_application_run(G_APPLICATION(application), argc > 0 ? 1 : 0, argv);
     state.windows.clear();
+    gtk::runningShell = nullptr;
     g_object_unref(application);
     if (state.context != nullptr) {
         g_object_unref(state.context);

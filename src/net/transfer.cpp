@@ -189,18 +189,19 @@ size_t Transfer::onHeaderLine(std::string_view line) {
 }
 
 bool Transfer::onEndOfHead(unsigned status) {
-    if (m_request.maxRedirects > 0 && isRedirectStatus(status)) {
-        char* target = nullptr;
-        curl_easy_getinfo(m_easy, CURLINFO_REDIRECT_URL, &target);
-        if (target != nullptr) {
-            auto checked = checkRedirect(target);
-            if (!checked) {
-                m_failure = std::move(checked.error());
-                return false;
-            }
-            m_redirectTarget = target;
-            return true;
+    curl_header* location = nullptr;
+    if (m_request.maxRedirects > 0 && isRedirectStatus(status) &&
+        curl_easy_header(m_easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK) {
+        const auto target = resolveUrl(m_url, location->value);
+        auto checked = target ? checkRedirect(*target)
+                              : failure(TransferErrorKind::redirectRefused,
+                                        std::string("invalid redirect location: ") + location->value);
+        if (!checked) {
+            m_failure = std::move(checked.error());
+            return false;
         }
+        m_redirectTarget = *target;
+        return true;
     }
 
     ResponseHead head;

@@ -69,4 +69,20 @@ std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {
     return origin;
 }
 
+std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference) {
+    UrlHandle handle(curl_url());
+    const std::string baseText(base);
+    const std::string referenceText(reference);
+    constexpr unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE;
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, baseText.c_str(), flags) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_URL, referenceText.c_str(), flags) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const Part resolved = getPart(handle.get(), CURLUPART_URL, 0);
+    if (!resolved) {
+        return std::nullopt;
+    }
+    return std::string(resolved.get());
+}
+
 } // namespace launcher::net

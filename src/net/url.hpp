@@ -22,4 +22,8 @@ struct UrlOrigin {
 // The origin of an absolute http or https URL that libcurl can parse, or nothing.
 std::optional<UrlOrigin> httpUrlOrigin(std::string_view url);
 
+// Resolves a reference (such as a Location header) against an absolute base URL; the result is
+// absolute. Nothing when either cannot be parsed.
+std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference);
+
 } // namespace launcher::net

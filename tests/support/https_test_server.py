@@ -17,7 +17,8 @@ answers 404 with the body "not found". A ROUTE may have:
   "path"            "/stats.json" (required)
   "method"          "GET"
   "status"          200 (302 when "redirect" is given)
-  "headers"         [["Content-Type", "application/json"], ...]  sent as given, duplicates kept
+  "headers"         [["Content-Type", "application/json"], ...]  sent in order, duplicates kept
+                    (an object {"Name": "value"} also works, without duplicates)
   "redirect"        "/elsewhere" or an absolute URL: sent as Location
   "body"            text (UTF-8)
   "bodyBase64"      bytes in Base64
@@ -118,7 +119,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         status = int(route.get("status", 302 if "redirect" in route else 200))
-        headers = [tuple(h) for h in route.get("headers", [])]
+        given = route.get("headers", [])
+        headers = list(given.items()) if isinstance(given, dict) else [tuple(h) for h in given]
         if "redirect" in route:
             headers.append(("Location", route["redirect"]))
         body = b"" if self.command == "HEAD" else route_body(route)

@@ -120,8 +120,8 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-TestServer::TestServer(const nlohmann::json& config, Transport transport) {
-    setRoutes(config);
+TestServer::TestServer(const nlohmann::json& routes, Transport transport) {
+    setRoutes(routes);
     std::vector<std::string> arguments{"python3",  (supportDir / "https_test_server.py").string(),
                                        "--routes", (m_dir.path() / "routes.json").string(),
                                        "--log",    (m_dir.path() / "log.jsonl").string()};
@@ -178,8 +178,8 @@ std::string TestServer::connectTo(std::string_view host, unsigned urlPort) const
     return std::string(host) + ":" + std::to_string(urlPort) + ":127.0.0.1:" + std::to_string(m_port);
 }
 
-void TestServer::setRoutes(const nlohmann::json& config) {
-    writeFileAtomically(m_dir.path() / "routes.json", config.dump());
+void TestServer::setRoutes(const nlohmann::json& routes) {
+    writeFileAtomically(m_dir.path() / "routes.json", nlohmann::json{{"routes", routes}}.dump());
 }
 
 std::vector<nlohmann::json> TestServer::logEntries() const {

@@ -4,7 +4,7 @@
 // (https_test_server.py, whose header describes the routes) started and stopped by the test.
 //
 //   const auto& certs = launcher::test::testCertificates();
-//   launcher::test::TestServer server({{"routes", {{{"path", "/stats.json"}, {"body", "[]"}}}}});
+//   launcher::test::TestServer server(nlohmann::json::array({{{"path", "/stats.json"}, {"body", "[]"}}}));
 //   setenv("LAUNCHER_TEST_CA_FILE", certs.caFile.c_str(), 1);
 //   setenv("LAUNCHER_TEST_CONNECT_TO", server.connectTo().c_str(), 1);
 //   ... requests to https://launcher.tarvel.invalid/stats.json reach the server ...
@@ -51,8 +51,8 @@ enum class Transport { https, http };
 
 class TestServer {
 public:
-    // `config` is the routes document: {"routes": [...]}.
-    explicit TestServer(const nlohmann::json& config, Transport transport = Transport::https);
+    // `routes`: the array of routes (see https_test_server.py).
+    explicit TestServer(const nlohmann::json& routes, Transport transport = Transport::https);
     ~TestServer();
 
     TestServer(const TestServer&) = delete;
@@ -64,7 +64,7 @@ public:
     std::string connectTo(std::string_view host = testHost, unsigned urlPort = 443) const;
 
     // Replaces the routes; requests that arrive afterwards see the new ones.
-    void setRoutes(const nlohmann::json& config);
+    void setRoutes(const nlohmann::json& routes);
 
     // Requests and connections seen so far.
     std::vector<RecordedRequest> requests() const;

@@ -28,7 +28,7 @@ public:
         bool resume = false;
         bool cancel = false;
         {
-            std::lock_guard lock(m_mutex);
+            const std::lock_guard lock(m_mutex);
             m_id = id;
             resume = m_resumeWanted;
             cancel = m_cancelWanted;
@@ -55,7 +55,7 @@ public:
 private:
     // The id, or nothing after noting the wish for attach().
     std::optional<TransferId> idOr(bool TransferLink::* wish) {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (!m_id) {
             this->*wish = true;
         }
@@ -130,7 +130,7 @@ FetchService::~FetchService() {
     std::vector<std::shared_ptr<TransferLink>> links;
     std::unordered_map<ResourceId, std::shared_ptr<ResponseBody>> bodies;
     {
-        std::lock_guard lock(m_shared->mutex);
+        const std::lock_guard lock(m_shared->mutex);
         for (auto& [id, request] : m_shared->requests) {
             if (request.link) {
                 links.push_back(request.link);
@@ -208,7 +208,7 @@ std::expected<ResourceId, std::string> FetchService::fetch(ClientConfig config, 
         return std::unexpected("scheme " + *scheme + " not supported");
     }
 
-    std::lock_guard lock(m_shared->mutex);
+    const std::lock_guard lock(m_shared->mutex);
     const ResourceId id = m_shared->nextId++;
     m_shared->requests.emplace(id, std::move(prepared));
     return id;
@@ -253,7 +253,7 @@ void FetchService::send(ResourceId requestId, SendDone done) {
         FetchResponse response{head.status, std::string(standardReasonPhrase(head.status).value_or("")),
                                head.url, head.headers, 0};
         {
-            std::lock_guard guard(shared->mutex);
+            const std::lock_guard guard(shared->mutex);
             shared->requests.erase(requestId);
             response.body = shared->nextId++;
             shared->bodies.emplace(response.body, exchange->body);
@@ -274,7 +274,7 @@ void FetchService::send(ResourceId requestId, SendDone done) {
             return;
         }
         {
-            std::lock_guard guard(shared->mutex);
+            const std::lock_guard guard(shared->mutex);
             shared->requests.erase(requestId);
         }
         const std::string error =
@@ -288,7 +288,7 @@ void FetchService::readBody(ResourceId bodyId, ReadDone done) {
     const std::shared_ptr<Shared> shared = m_shared;
     std::shared_ptr<ResponseBody> body;
     {
-        std::lock_guard lock(shared->mutex);
+        const std::lock_guard lock(shared->mutex);
         if (const auto found = shared->bodies.find(bodyId); found != shared->bodies.end()) {
             body = found->second;
         }
@@ -299,7 +299,7 @@ void FetchService::readBody(ResourceId bodyId, ReadDone done) {
     }
     body->read([shared, bodyId, done = std::move(done)](std::expected<Bytes, std::string> answer) {
         if (answer && *answer == Bytes{1}) {
-            std::lock_guard lock(shared->mutex);
+            const std::lock_guard lock(shared->mutex);
             shared->bodies.erase(bodyId);
         }
         done(std::move(answer));
@@ -309,7 +309,7 @@ void FetchService::readBody(ResourceId bodyId, ReadDone done) {
 void FetchService::cancelBody(ResourceId bodyId) {
     std::shared_ptr<ResponseBody> body;
     {
-        std::lock_guard lock(m_shared->mutex);
+        const std::lock_guard lock(m_shared->mutex);
         const auto found = m_shared->bodies.find(bodyId);
         if (found == m_shared->bodies.end()) {
             return;
@@ -323,7 +323,7 @@ void FetchService::cancelBody(ResourceId bodyId) {
 void FetchService::cancel(ResourceId requestId) {
     std::shared_ptr<TransferLink> link;
     {
-        std::lock_guard lock(m_shared->mutex);
+        const std::lock_guard lock(m_shared->mutex);
         const auto found = m_shared->requests.find(requestId);
         if (found == m_shared->requests.end()) {
             return;

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <variant>
 
@@ -88,7 +90,7 @@ HttpClient::Impl::Impl() : hooks(readTestHooks()) {
         try {
             run();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "HTTP client thread failed: %s\n", error.what());
+            (void)std::fprintf(stderr, "HTTP client thread failed: %s\n", error.what());
             std::abort();
         }
     });
@@ -104,7 +106,7 @@ HttpClient::Impl::~Impl() {
 
 void HttpClient::Impl::post(Command command) {
     {
-        std::lock_guard lock(mutex);
+        const std::lock_guard lock(mutex);
         if (acceptsCommands) {
             commands.push_back(std::move(command));
             curl_multi_wakeup(multi);
@@ -120,7 +122,7 @@ void HttpClient::Impl::run() {
     for (;;) {
         std::vector<Command> batch;
         {
-            std::lock_guard lock(mutex);
+            const std::lock_guard lock(mutex);
             if (stopping) {
                 break;
             }
@@ -137,7 +139,7 @@ void HttpClient::Impl::run() {
 
     std::vector<Command> left;
     {
-        std::lock_guard lock(mutex);
+        const std::lock_guard lock(mutex);
         acceptsCommands = false;
         left.swap(commands);
     }
@@ -230,6 +232,11 @@ CURLSH* HttpClient::Impl::cookieShare(const std::filesystem::path& file) {
     }
     // Only this thread touches the share, so it needs no lock functions.
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    // Cookies are credentials: a new file is made readable by its owner only. libcurl keeps the mode
+    // of an existing file when it rewrites it.
+    if (const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+        close(fd);
+    }
     // Load the file once; from then on the shared store is the truth and every transfer writes it.
     if (CURL* loader = curl_easy_init()) {
         curl_easy_setopt(loader, CURLOPT_SHARE, share);
@@ -263,7 +270,7 @@ void HttpClient::cancel(TransferId id) {
 
 void HttpClient::stop() {
     {
-        std::lock_guard lock(m_impl->mutex);
+        const std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
         curl_multi_wakeup(m_impl->multi);
     }

@@ -18,8 +18,8 @@ namespace launcher::net {
 using Bytes = std::vector<std::uint8_t>;
 using TransferId = std::uint64_t;
 
-enum class CertificateCheck { verify, acceptInvalid };
-enum class HostnameCheck { verify, acceptInvalid };
+enum class CertificateCheck : std::uint8_t { verify, acceptInvalid };
+enum class HostnameCheck : std::uint8_t { verify, acceptInvalid };
 
 // Redirect hops followed when a request sets no limit of its own.
 inline constexpr std::uint32_t defaultMaxRedirects = 10;
@@ -45,7 +45,8 @@ struct Request {
     CertificateCheck certificates = CertificateCheck::verify;
     HostnameCheck hostnames = HostnameCheck::verify;
     // Cookies are kept per file for the life of the client, loaded from the file on first use and
-    // written back after every transfer that uses it. Empty: no cookies.
+    // written back after every transfer that uses it; a new file is made with mode 0600. Empty: no
+    // cookies.
     std::filesystem::path cookieFile;
     // Sent as User-Agent unless `headers` holds one. Empty: none.
     std::string userAgent;
@@ -60,7 +61,7 @@ struct ResponseHead {
     HeaderList headers;
 };
 
-enum class TransferErrorKind {
+enum class TransferErrorKind : std::uint8_t {
     invalidRequest,   // refused before anything was sent
     network,          // name resolution, connection, TLS, time-out, broken response
     redirectRefused,  // a hop failed the redirect rules or the request's check
@@ -74,7 +75,7 @@ struct TransferError {
     std::string message;
 };
 
-enum class BodyFlow { proceed, pause };
+enum class BodyFlow : std::uint8_t { proceed, pause };
 
 // Called on the I/O thread, in this order: onHead at most once (the final response, never a
 // redirect that is followed), onBody for each piece of the body in order, onComplete exactly once

@@ -17,7 +17,7 @@ ResponseBody::ResponseBody(Control control) : m_control(std::move(control)) {}
 BodyFlow ResponseBody::push(std::span<const std::uint8_t> piece) {
     ReadDone waiting;
     {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (m_released || piece.empty()) {
             return BodyFlow::proceed;
         }
@@ -37,7 +37,7 @@ BodyFlow ResponseBody::push(std::span<const std::uint8_t> piece) {
 void ResponseBody::finish(std::expected<void, std::string> outcome) {
     ReadDone waiting;
     {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (m_end) {
             return;
         }
@@ -71,7 +71,7 @@ void ResponseBody::read(ReadDone done) {
     std::expected<Bytes, std::string> answer;
     bool resume = false;
     {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (m_released) {
             answer = std::unexpected("the response body was released");
         } else if (m_waiting) {
@@ -81,7 +81,11 @@ void ResponseBody::read(ReadDone done) {
             resume = m_paused && m_buffered < lowWater;
             m_paused = m_paused && !resume;
         } else if (m_end) {
-            answer = *m_end ? std::expected<Bytes, std::string>(endMarker) : std::unexpected(m_end->error());
+            if (*m_end) {
+                answer = endMarker;
+            } else {
+                answer = std::unexpected(m_end->error());
+            }
         } else {
             m_waiting = std::move(done);
             return;
@@ -97,7 +101,7 @@ void ResponseBody::release() {
     ReadDone waiting;
     bool running = false;
     {
-        std::lock_guard lock(m_mutex);
+        const std::lock_guard lock(m_mutex);
         if (m_released) {
             return;
         }

@@ -27,9 +27,9 @@ public:
         std::function<void()> cancel; // abort the transfer
     };
 
-    static constexpr std::size_t highWater = 1024 * 1024;
-    static constexpr std::size_t lowWater = 256 * 1024;
-    static constexpr std::size_t maxReadSize = 64 * 1024;
+    static constexpr std::size_t highWater = std::size_t{1024} * 1024;
+    static constexpr std::size_t lowWater = std::size_t{256} * 1024;
+    static constexpr std::size_t maxReadSize = std::size_t{64} * 1024;
 
     explicit ResponseBody(Control control = {});
 

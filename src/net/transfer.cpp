@@ -147,7 +147,10 @@ std::expected<void, TransferError> Transfer::configureHop() {
     };
     for (const auto& [name, value] : m_request.headers) {
         // "Name;" is libcurl's way to send a header with an empty value.
-        append(value.empty() ? name + ";" : name + ": " + value);
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        append(line);
     }
     // Headers libcurl would add on its own that the caller did not ask for.
     if (!findHeader(m_request.headers, "Expect")) {
@@ -192,15 +195,17 @@ bool Transfer::onEndOfHead(unsigned status) {
     curl_header* location = nullptr;
     if (m_request.maxRedirects > 0 && isRedirectStatus(status) &&
         curl_easy_header(m_easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK) {
-        const auto target = resolveUrl(m_url, location->value);
-        auto checked = target ? checkRedirect(*target)
-                              : failure(TransferErrorKind::redirectRefused,
-                                        std::string("invalid redirect location: ") + location->value);
-        if (!checked) {
+        auto target = resolveUrl(m_url, location->value);
+        if (!target) {
+            m_failure = TransferError{TransferErrorKind::redirectRefused,
+                                      std::string("invalid redirect location: ") + location->value};
+            return false;
+        }
+        if (auto checked = checkRedirect(*target); !checked) {
             m_failure = std::move(checked.error());
             return false;
         }
-        m_redirectTarget = *target;
+        m_redirectTarget = std::move(target);
         return true;
     }
 
@@ -284,7 +289,7 @@ Transfer::Next Transfer::finishHop(CURLcode result) {
         return Next::finished;
     }
     if (m_redirectTarget) {
-        followRedirect();
+        followRedirect(std::move(*m_redirectTarget));
         if (auto configured = configureHop(); !configured) {
             m_outcome = std::unexpected(std::move(configured.error()));
             return Next::finished;
@@ -299,8 +304,7 @@ Transfer::Next Transfer::finishHop(CURLcode result) {
     return Next::finished;
 }
 
-void Transfer::followRedirect() {
-    const std::string target = std::move(*m_redirectTarget);
+void Transfer::followRedirect(std::string target) {
     std::string& method = m_request.method;
     // As browsers do (Fetch standard): these turn the request into a GET without a body.
     const bool toGet = ((m_status == 301 || m_status == 302) && method == "POST") ||
@@ -315,7 +319,7 @@ void Transfer::followRedirect() {
     if (httpUrlOrigin(m_url) != httpUrlOrigin(target)) {
         removeHeaders(m_request.headers, {"Authorization", "Proxy-Authorization", "Cookie"});
     }
-    m_url = target;
+    m_url = std::move(target);
     ++m_hops;
 }
 

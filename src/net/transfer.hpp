@@ -31,7 +31,7 @@ public:
     // Checks the request and sets up the first hop. An error means nothing was sent.
     std::expected<void, TransferError> prepare(const TransferSettings& settings);
 
-    enum class Next { restart, finished };
+    enum class Next : std::uint8_t { restart, finished };
     // A hop has ended (the handle is out of the multi handle). `restart`: the handle is set up for
     // the next redirect hop and goes back in; `finished`: outcome() holds the result.
     Next finishHop(CURLcode result);
@@ -50,7 +50,7 @@ private:
     size_t onBodyPiece(std::span<const std::uint8_t> piece);
     bool onEndOfHead(unsigned status);
     std::expected<void, TransferError> checkRedirect(const std::string& target) const;
-    void followRedirect();
+    void followRedirect(std::string target);
     std::expected<void, TransferError> configureHop();
     std::string networkError(CURLcode result) const;
 

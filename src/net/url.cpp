@@ -51,7 +51,7 @@ std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {
     if (!scheme || (*scheme != "http" && *scheme != "https")) {
         return std::nullopt;
     }
-    UrlHandle handle(curl_url());
+    const UrlHandle handle(curl_url());
     const std::string text(url);
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {
 }
 
 std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference) {
-    UrlHandle handle(curl_url());
+    const UrlHandle handle(curl_url());
     const std::string baseText(base);
     const std::string referenceText(reference);
     constexpr unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE;

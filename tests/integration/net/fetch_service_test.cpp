@@ -189,6 +189,8 @@ TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
 
     const std::filesystem::path jar = userFolder.path() / "com.tarvel.launcher" / ".cookies";
     ASSERT_TRUE(std::filesystem::exists(jar));
+    EXPECT_EQ(std::filesystem::status(jar).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::stringstream content;
     content << std::ifstream(jar).rdbuf();
     EXPECT_NE(content.str().find("session\tabc123"), std::string::npos) << content.str();

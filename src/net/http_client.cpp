@@ -1,0 +1,282 @@
+#include "net/http_client.hpp"
+
+#include "net/test_hooks.hpp"
+#include "net/transfer.hpp"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <variant>
+
+namespace launcher::net {
+namespace {
+
+struct StartCommand {
+    TransferId id;
+    Request request;
+    Handlers handlers;
+};
+struct ResumeCommand {
+    TransferId id;
+};
+struct CancelCommand {
+    TransferId id;
+};
+using Command = std::variant<StartCommand, ResumeCommand, CancelCommand>;
+
+// Nothing to wait for but a wake-up: sleep as long as curl_multi_poll allows.
+constexpr int idleWaitMs = INT_MAX;
+
+void initialiseCurl() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+TransferError stoppedError() {
+    return {TransferErrorKind::stopped, "the HTTP client has stopped"};
+}
+
+} // namespace
+
+struct HttpClient::Impl {
+    Impl();
+    ~Impl();
+
+    void run();
+    void apply(Command& command);
+    void begin(StartCommand& command);
+    void collectFinished();
+    void finish(TransferId id, std::expected<void, TransferError> outcome);
+    CURLSH* cookieShare(const std::filesystem::path& file);
+    void post(Command command);
+
+    // Fixed after construction.
+    CURLM* multi = nullptr;
+    TestHooks hooks;
+    curl_slist* connectTo = nullptr;
+    std::atomic<TransferId> nextId{1};
+
+    // I/O thread only.
+    std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
+    std::map<std::filesystem::path, CURLSH*> cookieShares;
+
+    std::mutex mutex; // guards the members below
+    std::vector<Command> commands;
+    bool stopping = false;
+    bool acceptsCommands = true;
+
+    std::thread thread;
+};
+
+HttpClient::Impl::Impl() : hooks(readTestHooks()) {
+    initialiseCurl();
+    multi = curl_multi_init();
+    if (multi == nullptr) {
+        throw std::runtime_error("could not create the HTTP client");
+    }
+    for (const std::string& entry : hooks.connectTo) {
+        connectTo = curl_slist_append(connectTo, entry.c_str());
+    }
+    thread = std::thread([this] {
+        try {
+            run();
+        } catch (const std::exception& error) {
+            (void)std::fprintf(stderr, "HTTP client thread failed: %s\n", error.what());
+            std::abort();
+        }
+    });
+}
+
+HttpClient::Impl::~Impl() {
+    for (auto& [file, share] : cookieShares) {
+        curl_share_cleanup(share);
+    }
+    curl_multi_cleanup(multi);
+    curl_slist_free_all(connectTo);
+}
+
+void HttpClient::Impl::post(Command command) {
+    {
+        const std::lock_guard lock(mutex);
+        if (acceptsCommands) {
+            commands.push_back(std::move(command));
+            curl_multi_wakeup(multi);
+            return;
+        }
+    }
+    if (auto* start = std::get_if<StartCommand>(&command); start != nullptr && start->handlers.onComplete) {
+        start->handlers.onComplete(std::unexpected(stoppedError()));
+    }
+}
+
+void HttpClient::Impl::run() {
+    for (;;) {
+        std::vector<Command> batch;
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping) {
+                break;
+            }
+            batch.swap(commands);
+        }
+        for (Command& command : batch) {
+            apply(command);
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        collectFinished();
+        curl_multi_poll(multi, nullptr, 0, idleWaitMs, nullptr);
+    }
+
+    std::vector<Command> left;
+    {
+        const std::lock_guard lock(mutex);
+        acceptsCommands = false;
+        left.swap(commands);
+    }
+    for (Command& command : left) {
+        if (auto* start = std::get_if<StartCommand>(&command);
+            start != nullptr && start->handlers.onComplete) {
+            start->handlers.onComplete(std::unexpected(stoppedError()));
+        }
+    }
+    while (!transfers.empty()) {
+        const TransferId id = transfers.begin()->first;
+        curl_multi_remove_handle(multi, transfers.begin()->second->easy());
+        finish(id, std::unexpected(stoppedError()));
+    }
+}
+
+void HttpClient::Impl::apply(Command& command) {
+    if (auto* start = std::get_if<StartCommand>(&command)) {
+        begin(*start);
+    } else if (const auto* resume = std::get_if<ResumeCommand>(&command)) {
+        if (const auto found = transfers.find(resume->id); found != transfers.end()) {
+            found->second->resume();
+        }
+    } else if (const auto* cancel = std::get_if<CancelCommand>(&command)) {
+        if (const auto found = transfers.find(cancel->id); found != transfers.end()) {
+            curl_multi_remove_handle(multi, found->second->easy());
+            finish(cancel->id,
+                   std::unexpected(TransferError{TransferErrorKind::cancelled, "request cancelled"}));
+        }
+    }
+}
+
+void HttpClient::Impl::begin(StartCommand& command) {
+    detail::TransferSettings settings{hooks.caFile, connectTo, nullptr};
+    if (!command.request.cookieFile.empty()) {
+        settings.cookieShare = cookieShare(command.request.cookieFile);
+    }
+    auto transfer = std::make_unique<detail::Transfer>(command.id, std::move(command.request),
+                                                       std::move(command.handlers));
+    detail::Transfer& added = *transfers.emplace(command.id, std::move(transfer)).first->second;
+    if (auto prepared = added.prepare(settings); !prepared) {
+        finish(command.id, std::unexpected(std::move(prepared.error())));
+        return;
+    }
+    if (curl_multi_add_handle(multi, added.easy()) != CURLM_OK) {
+        finish(command.id,
+               std::unexpected(TransferError{TransferErrorKind::network, "could not start the transfer"}));
+    }
+}
+
+void HttpClient::Impl::collectFinished() {
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        detail::Transfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        curl_multi_remove_handle(multi, easy); // `message` is gone from here on
+        if (transfer->finishHop(result) == detail::Transfer::Next::restart) {
+            if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+                finish(transfer->id(), std::unexpected(TransferError{TransferErrorKind::network,
+                                                                     "could not follow the redirect"}));
+            }
+            continue;
+        }
+        finish(transfer->id(), transfer->outcome());
+    }
+}
+
+void HttpClient::Impl::finish(TransferId id, std::expected<void, TransferError> outcome) {
+    const auto found = transfers.find(id);
+    if (found == transfers.end()) {
+        return;
+    }
+    std::unique_ptr<detail::Transfer> transfer = std::move(found->second);
+    transfers.erase(found);
+    transfer->complete(std::move(outcome));
+}
+
+CURLSH* HttpClient::Impl::cookieShare(const std::filesystem::path& file) {
+    if (const auto found = cookieShares.find(file); found != cookieShares.end()) {
+        return found->second;
+    }
+    CURLSH* share = curl_share_init();
+    if (share == nullptr) {
+        return nullptr;
+    }
+    // Only this thread touches the share, so it needs no lock functions.
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    // Cookies are credentials: a new file is made readable by its owner only. libcurl keeps the mode
+    // of an existing file when it rewrites it.
+    if (const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+        close(fd);
+    }
+    // Load the file once; from then on the shared store is the truth and every transfer writes it.
+    if (CURL* loader = curl_easy_init()) {
+        curl_easy_setopt(loader, CURLOPT_SHARE, share);
+        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, file.c_str());
+        curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
+        curl_easy_cleanup(loader);
+    }
+    cookieShares.emplace(file, share);
+    return share;
+}
+
+HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() {
+    stop();
+}
+
+TransferId HttpClient::start(Request request, Handlers handlers) {
+    const TransferId id = m_impl->nextId.fetch_add(1);
+    m_impl->post(StartCommand{id, std::move(request), std::move(handlers)});
+    return id;
+}
+
+void HttpClient::resume(TransferId id) {
+    m_impl->post(ResumeCommand{id});
+}
+
+void HttpClient::cancel(TransferId id) {
+    m_impl->post(CancelCommand{id});
+}
+
+void HttpClient::stop() {
+    {
+        const std::lock_guard lock(m_impl->mutex);
+        m_impl->stopping = true;
+        curl_multi_wakeup(m_impl->multi);
+    }
+    if (m_impl->thread.joinable()) {
+        m_impl->thread.join();
+    }
+}
+
+} // namespace launcher::net

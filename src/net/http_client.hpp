@@ -1,0 +1,46 @@
+#pragma once
+
+#include "net/http_request.hpp"
+
+#include <memory>
+
+namespace launcher::net {
+
+// An HTTP(S) client on libcurl: one I/O thread drives a curl multi handle that carries every
+// transfer, so a waiting transfer occupies no thread and a server that never answers holds up
+// nothing but its own transfer. The thread sleeps in curl_multi_poll while idle and is woken by
+// calls from other threads.
+//
+// Test builds take an extra CA file and connect-to mapping from the environment when the client is
+// made (see test_hooks.hpp).
+class HttpClient {
+public:
+    // Starts the I/O thread.
+    HttpClient();
+    // Stops the I/O thread (see stop()).
+    ~HttpClient();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Thread-safe. Queues a transfer and returns at once. After stop() the transfer's onComplete is
+    // called at once on the calling thread with TransferErrorKind::stopped.
+    TransferId start(Request request, Handlers handlers);
+
+    // Thread-safe. Lets a transfer paused by its onBody receive again; no effect otherwise.
+    void resume(TransferId id);
+
+    // Thread-safe. Aborts a transfer; its onComplete gets TransferErrorKind::cancelled. No effect
+    // on a transfer that has completed.
+    void cancel(TransferId id);
+
+    // Ends every transfer still running (onComplete with TransferErrorKind::stopped) and joins the
+    // I/O thread. Not to be called from a handler.
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace launcher::net

@@ -1,0 +1,59 @@
+#include "net/http_header.hpp"
+
+#include <algorithm>
+
+namespace launcher::net {
+namespace {
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isTokenChar(char c) {
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        return true;
+    }
+    return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool isToken(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, isTokenChar);
+}
+
+bool isValidHeaderValue(std::string_view value) {
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()))) {
+        return false;
+    }
+    return std::ranges::none_of(value, [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
+}
+
+std::string_view trimHeaderValue(std::string_view value) {
+    while (!value.empty() && isBlank(value.front())) {
+        value.remove_prefix(1);
+    }
+    while (!value.empty() && isBlank(value.back())) {
+        value.remove_suffix(1);
+    }
+    return value;
+}
+
+std::optional<std::string_view> findHeader(const HeaderList& headers, std::string_view name) {
+    const auto found = std::ranges::find_if(
+        headers, [name](const Header& header) { return equalsIgnoringCase(header.first, name); });
+    if (found == headers.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+} // namespace launcher::net

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes a throw-away test CA and a server certificate signed by it, for loopback HTTPS tests.
+#
+#   make-test-certs.sh OUTDIR [NAME...]
+#
+# Writes into OUTDIR (which must exist): ca.pem, ca.key, server.pem, server.key. The server
+# certificate is valid for DNS launcher.tarvel.invalid, IP 127.0.0.1 and every extra NAME
+# (an IPv4 address becomes an IP entry, anything else a DNS entry). Keys are P-256, valid for
+# two days. Run it at test time into a temporary folder: never commit its output.
+set -euo pipefail
+
+out=${1:?usage: make-test-certs.sh OUTDIR [NAME...]}
+shift
+san="DNS:launcher.tarvel.invalid,IP:127.0.0.1"
+for name in "$@"; do
+  if [[ $name =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+    san+=",IP:$name"
+  else
+    san+=",DNS:$name"
+  fi
+done
+
+cd "$out"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+  -keyout ca.key -out ca.pem -subj "/CN=Tarvel Launcher Test CA" \
+  -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes \
+  -keyout server.key -out server.csr -subj "/CN=launcher.tarvel.invalid" 2>/dev/null
+printf '%s\n' "subjectAltName=$san" "basicConstraints=critical,CA:FALSE" \
+  "keyUsage=critical,digitalSignature" "extendedKeyUsage=serverAuth" > server.ext
+openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 \
+  -extfile server.ext -out server.pem 2>/dev/null
+rm -f server.csr server.ext ca.srl

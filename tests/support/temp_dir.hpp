@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+namespace launcher::test {
+
+// A new folder under the system's temporary directory, removed with its content at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+} // namespace launcher::test

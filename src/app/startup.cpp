@@ -3,7 +3,10 @@
 #include "app/application_builder.hpp"
 #include "app/desktop_opener.hpp"
 #include "commands/connect.hpp"
+#include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
+#include "platform/known_folders.hpp"
+#include "shell/shell.hpp"
 #include "facilities/updater_facility.hpp"
 #include "app/update_task.hpp"
 #include "runtime/sized_thread.hpp"
@@ -16,6 +19,22 @@
 namespace launcher::app {
 
 namespace {
+
+// The program's one HTTP client: its I/O thread runs every transfer until the process ends.
+net::HttpClient& sharedHttpClient() {
+    static auto* client = new net::HttpClient();
+    return *client;
+}
+
+std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
+    const LauncherConfig& config = launcherConfig();
+    std::filesystem::path folder =
+        platform::applicationDataFolder(config.identifier).value_or(std::filesystem::temp_directory_path());
+    auto service = std::make_shared<net::FetchService>(
+        sharedHttpClient(),
+        net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder), net::defaultFetchUserAgent()});
+    return std::make_shared<facilities::HttpFacility>(std::move(service));
+}
 
 [[noreturn]] void fatalStop(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
@@ -30,7 +49,7 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ApplicationBuilder builder;
-    builder.registerFacility("http", std::make_shared<facilities::UpdaterFacility>())
+    builder.registerFacility("http", makeHttpFacility())
         .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
         .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
     builder.commandHandler([registry = std::shared_ptr(platform::makeSystemRegistry()),

@@ -182,7 +182,8 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
     appendEncoded(url.text, userInfo, Component::Path);
     url.text += url.host;
     if (!port.empty()) {
-        url.text += ":" + std::string(port);
+        url.text += ':';
+        url.text += port;
     }
     std::string path(tail);
     if (special) {
@@ -191,7 +192,7 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
                          static_cast<std::ptrdiff_t>(std::min(path.find_first_of("?#"), path.size())),
                      '\\', '/');
         if (path.empty() || path.front() != '/') {
-            path.insert(0, "/");
+            path.insert(path.begin(), '/');
         }
     }
     appendTail(url.text, path);

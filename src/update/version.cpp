@@ -15,7 +15,10 @@ bool isIdentifierChar(char c) {
 }
 
 std::string quote(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
 }
 
 std::expected<std::uint64_t, std::string> parseNumber(std::string_view part, std::string_view name) {
@@ -112,10 +115,12 @@ std::string join(const std::vector<std::string>& parts) {
 std::string Version::toString() const {
     std::string text = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
     if (!preRelease.empty()) {
-        text += "-" + join(preRelease);
+        text += '-';
+        text += join(preRelease);
     }
     if (!build.empty()) {
-        text += "+" + join(build);
+        text += '+';
+        text += join(build);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,30 @@ struct ReaderDeleter {
 };
 struct WriterDeleter {
     void operator()(archive* a) const { archive_write_free(a); }
+};
+
+// libarchive converts entry names to the character set of the calling thread's locale, and the
+// launcher runs in "C", where every non-ASCII name fails. File names on this system are UTF-8
+// bytes, so this thread works in a UTF-8 locale while it extracts; other threads are unaffected.
+class ScopedUtf8Locale {
+public:
+    ScopedUtf8Locale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (m_locale != static_cast<locale_t>(nullptr)) {
+            m_previous = uselocale(m_locale);
+        }
+    }
+    ~ScopedUtf8Locale() {
+        if (m_locale != static_cast<locale_t>(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
+    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = static_cast<locale_t>(nullptr);
 };
 
 UpdaterError archiveError(const std::string& what, archive* a) {
@@ -69,6 +94,7 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
         return std::unexpected(
             UpdaterError{UpdaterErrorKind::Io, "failed to open " + folder.string() + ": " + error.message()});
     }
+    const ScopedUtf8Locale utf8Names;
     std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) {
@@ -93,7 +119,11 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
             return std::unexpected(archiveError("failed to read the archive", reader.get()));
         }
         const char* rawName = archive_entry_pathname(entry);
-        const std::string name = rawName == nullptr ? std::string() : rawName;
+        if (rawName == nullptr) {
+            return std::unexpected(
+                UpdaterError{UpdaterErrorKind::Archive, "an archive entry has an unreadable name"});
+        }
+        const std::string name = rawName;
         if (!isContainedEntryName(name)) {
             return std::unexpected(
                 UpdaterError{UpdaterErrorKind::Archive,

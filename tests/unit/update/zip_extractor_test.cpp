@@ -21,10 +21,11 @@ std::vector<std::uint8_t> makeZip(const std::vector<Entry>& entries) {
     std::size_t used = 0;
     archive* writer = archive_write_new();
     archive_write_set_format_zip(writer);
+    archive_write_set_options(writer, "hdrcharset=UTF-8");
     archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
     for (const Entry& e : entries) {
         archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, e.name.c_str());
+        archive_entry_set_pathname_utf8(entry, e.name.c_str());
         if (e.type == Entry::Type::Folder) {
             archive_entry_set_filetype(entry, AE_IFDIR);
             archive_entry_set_perm(entry, 0755);
@@ -99,6 +100,14 @@ TEST_F(ZipPackage, TakesTheFirstTopLevelInstallerAndExtractsEverything) {
     const auto msi = prepare({{"Tarvel.msi", "msi"}});
     ASSERT_TRUE(msi.has_value()) << msi.error().message;
     EXPECT_EQ(msi->kind, InstallerKind::Msi);
+}
+
+TEST_F(ZipPackage, ExtractsNamesOutsideAscii) {
+    const auto prepared = prepare(
+        {{"Тарвель/", "", Entry::Type::Folder}, {"Тарвель/readme.txt", "x"}, {"установка.exe", "MZ"}});
+    ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+    EXPECT_EQ(prepared->installer, prepared->folder / "установка.exe");
+    EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / "Тарвель" / "readme.txt"));
 }
 
 TEST_F(ZipPackage, FindsNoInstallerUnderAnUpperCaseExtensionOrInASubFolder) {

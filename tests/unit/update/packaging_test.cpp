@@ -53,7 +53,7 @@ TEST(PackageRecognition, ReadsTheFirstBytes) {
 
 std::array<char, bundleMarkerSize> marker(std::string_view text) {
     std::array<char, bundleMarkerSize> out{};
-    std::copy(text.begin(), text.end(), out.begin());
+    std::copy_n(text.begin(), std::min(text.size(), out.size()), out.begin());
     return out;
 }
 
@@ -72,7 +72,7 @@ TEST(BundleType, TheMarkerNamesOneOfSixKinds) {
         {"TARVEL_BUNDLE_TYPE=NSIS", PackagingKind::Unknown},
         {"TARVEL_BUNDLE_TYPE=nsisx", PackagingKind::Unknown},
         {"TARVEL_BUNDLE_TYPE=", PackagingKind::Unknown},
-        {"SOMETHING_ELSE_ALTOGETHER=nsis", PackagingKind::Unknown},
+        {"OTHER_PROGRAM_BUNDLE_T=nsis", PackagingKind::Unknown},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(packagingKindFromMarker(marker(c.text)), c.kind) << c.text;

@@ -21,7 +21,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 std::string percentEncodeVersion(std::string_view version) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string encoded;
-    for (char c : version) {
+    for (const char c : version) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F || byte == '+' || byte >= 0x80) {
             encoded += '%';

@@ -87,6 +87,7 @@ std::string installerParameters(const InstallerCommand& command) {
     items.insert(items.end(), command.installerArgs.begin(), command.installerArgs.end());
     items.emplace_back("AUTOLAUNCHAPP=True");
     std::vector<std::string> escaped;
+    escaped.reserve(command.launcherArgs.size());
     for (const std::string& argument : command.launcherArgs) {
         escaped.push_back(escapeLaunchAppArg(argument));
     }

@@ -55,7 +55,7 @@ std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std
     const std::string stem = std::string(appName) + "-" + std::string(version) + "-updater-";
     std::error_code error;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::filesystem::path folder = tempDir / pathFromUtf8(stem + randomSuffix());
+        std::filesystem::path folder = tempDir / pathFromUtf8(stem + randomSuffix());
         if (std::filesystem::create_directory(folder, error)) {
             return folder;
         }

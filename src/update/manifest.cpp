@@ -51,10 +51,11 @@ std::expected<ManifestPlatformEntry, UpdaterError> parseEntry(const std::string&
         if (!text) {
             return std::unexpected(text.error());
         }
-        if (!*text) {
+        std::optional<std::string>& present = *text;
+        if (!present) {
             return std::unexpected(manifestError("missing field `" + std::string(name) + "`" + where));
         }
-        *target = std::move(**text);
+        *target = std::move(*present);
     }
     auto url = absoluteUrl(entry.url, where);
     if (!url) {
@@ -77,7 +78,7 @@ std::expected<Version, UpdaterError> parseVersionField(const nlohmann::json& doc
     if (!text) {
         return std::unexpected(text.error());
     }
-    auto version = parseReleaseVersion(**text);
+    auto version = parseReleaseVersion(text->value_or(std::string()));
     if (!version) {
         return std::unexpected(manifestError(version.error()));
     }
@@ -93,17 +94,19 @@ std::expected<ManifestPlatformEntry, UpdaterError> parseSinglePackage(const nloh
     if (!signature) {
         return std::unexpected(signature.error());
     }
-    if (!*url) {
+    const std::optional<std::string>& urlText = *url;
+    std::optional<std::string>& signatureText = *signature;
+    if (!urlText) {
         return std::unexpected(UpdaterError::urlNotSet());
     }
-    if (!*signature) {
+    if (!signatureText) {
         return std::unexpected(UpdaterError::signatureNotSet());
     }
-    auto absolute = absoluteUrl(**url, "");
+    auto absolute = absoluteUrl(*urlText, "");
     if (!absolute) {
         return std::unexpected(absolute.error());
     }
-    return ManifestPlatformEntry{std::move(*absolute), std::move(**signature)};
+    return ManifestPlatformEntry{std::move(*absolute), std::move(*signatureText)};
 }
 
 } // namespace
@@ -130,8 +133,8 @@ std::expected<UpdateManifest, UpdaterError> parseManifest(const nlohmann::json& 
     if (!pubDate) {
         return std::unexpected(pubDate.error());
     }
-    if (*pubDate) {
-        auto date = parsePublicationDate(**pubDate);
+    if (const std::optional<std::string>& dateText = *pubDate) {
+        auto date = parsePublicationDate(*dateText);
         if (!date) {
             return std::unexpected(manifestError(date.error()));
         }

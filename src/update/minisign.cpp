@@ -49,7 +49,7 @@ std::expected<std::array<std::uint8_t, N>, UpdaterError> decodeExactly(std::stri
     if (!bytes || bytes->size() != N) {
         return std::unexpected(UpdaterError::invalidEncoding());
     }
-    std::array<std::uint8_t, N> out;
+    std::array<std::uint8_t, N> out{};
     std::copy(bytes->begin(), bytes->end(), out.begin());
     return out;
 }

@@ -13,9 +13,9 @@
 namespace launcher::update {
 
 struct MinisignPublicKey {
-    std::array<std::uint8_t, 2> algorithm;
-    std::array<std::uint8_t, 8> keyId;
-    std::array<std::uint8_t, 32> key;
+    std::array<std::uint8_t, 2> algorithm{};
+    std::array<std::uint8_t, 8> keyId{};
+    std::array<std::uint8_t, 32> key{};
 };
 
 enum class SignatureAlgorithm {
@@ -24,11 +24,11 @@ enum class SignatureAlgorithm {
 };
 
 struct MinisignSignature {
-    SignatureAlgorithm algorithm;
-    std::array<std::uint8_t, 8> keyId;
-    std::array<std::uint8_t, 64> signature;
+    SignatureAlgorithm algorithm = SignatureAlgorithm::Prehashed;
+    std::array<std::uint8_t, 8> keyId{};
+    std::array<std::uint8_t, 64> signature{};
     std::string trustedComment; // after "trusted comment: "
-    std::array<std::uint8_t, 64> globalSignature;
+    std::array<std::uint8_t, 64> globalSignature{};
 };
 
 std::expected<MinisignPublicKey, UpdaterError> parsePublicKey(std::string_view base64);

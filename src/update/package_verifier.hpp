@@ -35,7 +35,7 @@ private:
 
     MinisignPublicKey m_key;
     MinisignSignature m_signature;
-    crypto_generichash_state m_hash;
+    crypto_generichash_state m_hash{};
     std::vector<std::uint8_t> m_legacyMessage; // an "Ed" signature covers the raw bytes
 };
 

@@ -55,7 +55,7 @@ std::optional<std::string_view> installerName(PackagingKind kind) {
 }
 
 PackagingKind packagingKindFromName(std::string_view name) {
-    for (PackagingKind kind : allKinds) {
+    for (const PackagingKind kind : allKinds) {
         if (kind != PackagingKind::Unknown && bundleTypeName(kind) == name) {
             return kind;
         }
@@ -76,7 +76,7 @@ PackagingKind packagingKindFromMarker(std::span<const char, bundleMarkerSize> ma
 std::expected<void, std::string> stampBundleType(std::span<char> binary, PackagingKind kind) {
     const std::string_view haystack(binary.data(), binary.size());
     std::vector<std::size_t> found;
-    for (PackagingKind current : allKinds) {
+    for (const PackagingKind current : allKinds) {
         const std::string image = markerImage(current);
         for (std::size_t pos = haystack.find(image); pos != std::string_view::npos;
              pos = haystack.find(image, pos + 1)) {

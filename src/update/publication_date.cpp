@@ -79,8 +79,8 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 } // namespace
 
 std::int64_t PublicationDate::unixSeconds() const {
-    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second -
-           static_cast<std::int64_t>(offsetMinutes) * 60;
+    return daysFromCivil(year, month, day) * 86400 + std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 +
+           second - static_cast<std::int64_t>(offsetMinutes) * 60;
 }
 
 std::expected<PublicationDate, std::string> parsePublicationDate(std::string_view text) {

@@ -125,7 +125,7 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
         return std::nullopt;
     }
     std::uint64_t total = 0;
-    for (char c : value) {
+    for (const char c : value) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }

@@ -96,7 +96,7 @@ std::string_view kindName(UpdaterErrorKind kind) {
 
 std::string debugString(const UpdaterError& error) {
     std::string quoted;
-    for (char c : error.message) {
+    for (const char c : error.message) {
         if (c == '"' || c == '\\') {
             quoted += '\\';
         }

@@ -38,7 +38,7 @@ bool mustEncode(unsigned char c, Component component) {
 
 void appendEncoded(std::string& out, std::string_view part, Component component) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    for (char c : part) {
+    for (const char c : part) {
         const auto byte = static_cast<unsigned char>(c);
         if (mustEncode(byte, component)) {
             out += '%';
@@ -151,7 +151,7 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
     }
     const std::size_t authorityEnd = std::min(rest.find_first_of(special ? "/\\?#" : "/?#"), rest.size());
     std::string_view authority = rest.substr(0, authorityEnd);
-    std::string_view tail = rest.substr(authorityEnd);
+    const std::string_view tail = rest.substr(authorityEnd);
 
     std::string_view userInfo;
     if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {

@@ -31,7 +31,7 @@ std::expected<std::uint64_t, std::string> parseNumber(std::string_view part, std
                                " has a leading zero");
     }
     std::uint64_t value = 0;
-    for (char c : part) {
+    for (const char c : part) {
         const auto digit = static_cast<std::uint64_t>(c - '0');
         if (value > (UINT64_MAX - digit) / 10) {
             return std::unexpected("the " + std::string(name) + " version number " + quote(part) +

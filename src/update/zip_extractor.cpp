@@ -95,8 +95,8 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
             UpdaterError{UpdaterErrorKind::Io, "failed to open " + folder.string() + ": " + error.message()});
     }
     const ScopedUtf8Locale utf8Names;
-    std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
-    std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
+    const std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
+    const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) {
         return std::unexpected(
             UpdaterError{UpdaterErrorKind::Archive, "failed to set up the archive reader"});

@@ -1,0 +1,23 @@
+// Unpacks a ZIP package into a folder. The libarchive implementation lives in its own library so
+// that builds without libarchive can still prepare installers from other package kinds.
+#pragma once
+
+#include "update/updater_error.hpp"
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+
+namespace launcher::update {
+
+class ArchiveExtractor {
+public:
+    virtual ~ArchiveExtractor() = default;
+
+    // Writes the entries below `folder` and nowhere else. A damaged archive is an archive error.
+    virtual std::expected<void, UpdaterError> extractAll(std::span<const std::uint8_t> archive,
+                                                         const std::filesystem::path& folder) = 0;
+};
+
+} // namespace launcher::update

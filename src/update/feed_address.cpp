@@ -1,0 +1,64 @@
+#include "update/feed_address.hpp"
+
+#include "update/url.hpp"
+
+#include <array>
+#include <utility>
+
+namespace launcher::update {
+
+namespace {
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size())) {
+        text.replace(pos, from.size(), to);
+    }
+}
+
+} // namespace
+
+std::string percentEncodeVersion(std::string_view version) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : version) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || byte == '+' || byte >= 0x80) {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0F];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpoint,
+                                                          const FeedValues& values) {
+    auto normalised = parseUrl(endpoint);
+    if (!normalised) {
+        return std::unexpected(UpdaterError{UpdaterErrorKind::Url, normalised.error()});
+    }
+    std::string address = std::move(normalised->text);
+    const std::string version = percentEncodeVersion(values.currentVersion);
+    const std::array<std::pair<std::string_view, std::string_view>, 4> names = {{
+        {"current_version", version},
+        {"target", values.target},
+        {"arch", values.arch},
+        {"bundle_type", values.bundleType},
+    }};
+    for (const auto& [name, value] : names) {
+        replaceAll(address, "%7B%7B" + std::string(name) + "%7D%7D", value);
+    }
+    for (const auto& [name, value] : names) {
+        replaceAll(address, "{{" + std::string(name) + "}}", value);
+    }
+    auto url = parseUrl(address);
+    if (!url) {
+        return std::unexpected(UpdaterError{UpdaterErrorKind::Url, url.error()});
+    }
+    return std::move(url->text);
+}
+
+} // namespace launcher::update

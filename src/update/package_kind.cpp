@@ -1,0 +1,41 @@
+#include "update/package_kind.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace launcher::update {
+
+namespace {
+
+template <std::size_t N>
+bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& prefix) {
+    return bytes.size() >= N && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+} // namespace
+
+std::expected<PackageKind, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes) {
+    constexpr std::array<std::array<std::uint8_t, 4>, 3> zipHeaders = {{
+        {0x50, 0x4B, 0x03, 0x04},
+        {0x50, 0x4B, 0x05, 0x06},
+        {0x50, 0x4B, 0x07, 0x08},
+    }};
+    constexpr std::array<std::uint8_t, 8> spannedZip = {0x50, 0x4B, 0x30, 0x30, 0x50, 0x4B, 0x03, 0x04};
+    constexpr std::array<std::uint8_t, 2> executable = {'M', 'Z'};
+    constexpr std::array<std::uint8_t, 8> compoundFile = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+    if (std::any_of(zipHeaders.begin(), zipHeaders.end(),
+                    [&](const auto& h) { return startsWith(bytes, h); }) ||
+        startsWith(bytes, spannedZip)) {
+        return PackageKind::Zip;
+    }
+    if (startsWith(bytes, executable)) {
+        return PackageKind::Nsis;
+    }
+    if (startsWith(bytes, compoundFile)) {
+        return PackageKind::Msi;
+    }
+    return std::unexpected(UpdaterError::invalidFormat());
+}
+
+} // namespace launcher::update

@@ -1,0 +1,38 @@
+// What the check and the download put on the wire and read back from it, independent of the
+// HTTP client that carries them.
+#pragma once
+
+#include "update/self_updater.hpp"
+#include "update/updater_error.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace launcher::update {
+
+inline constexpr std::string_view manifestMediaType = "application/json";
+inline constexpr std::string_view packageMediaType = "application/octet-stream";
+
+// The product token sent as User-Agent on the check and the download.
+std::string updaterUserAgent();
+
+// The extra headers, then Accept: `mediaType` unless they already hold an Accept header (names
+// compare without regard to case).
+HeaderList requestHeaders(const HeaderList& extra, std::string_view mediaType);
+
+// "Download request failed with status: 404 Not Found".
+UpdaterError downloadStatusError(int status);
+
+// The standard reason phrase, or "<unknown status code>".
+std::string_view reasonPhrase(int status);
+
+// The announced package size: visible ASCII (or tabs) that reads as an unsigned decimal fitting in
+// 64 bits, an optional leading "+" allowed. Anything else means the size is not known.
+std::optional<std::uint64_t> parseContentLength(std::string_view value);
+
+// "downloaded 24576 from Some(1048576)" or "downloaded 24576 from None", without the line feed.
+std::string progressLine(std::uint64_t downloaded, std::optional<std::uint64_t> total);
+
+} // namespace launcher::update

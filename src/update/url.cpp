@@ -1,0 +1,202 @@
+#include "update/url.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace launcher::update {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> specialSchemes = {"http", "https", "ws", "wss", "ftp", "file"};
+
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char toLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+enum class Component { Path, Query, Fragment };
+
+bool mustEncode(unsigned char c, Component component) {
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') {
+        return true;
+    }
+    switch (component) {
+    case Component::Path:
+        return c == '`' || c == '{' || c == '}';
+    case Component::Query:
+        return c == '\'';
+    case Component::Fragment:
+        return c == '`';
+    }
+    return false;
+}
+
+void appendEncoded(std::string& out, std::string_view part, Component component) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (mustEncode(byte, component)) {
+            out += '%';
+            out += hex[byte >> 4];
+            out += hex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+}
+
+bool isForbiddenHostChar(char c) {
+    constexpr std::string_view forbidden = " #%/:<>?@[\\]^|";
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || forbidden.find(c) != std::string_view::npos;
+}
+
+std::expected<std::string, std::string> normaliseHost(std::string_view host) {
+    if (host.empty()) {
+        return std::unexpected("empty host");
+    }
+    if (host.front() == '[') {
+        const bool valid =
+            host.size() > 2 && host.back() == ']' &&
+            std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+                return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <= 'f') || c == ':' || c == '.';
+            });
+        if (!valid) {
+            return std::unexpected("invalid IPv6 address");
+        }
+    } else if (std::any_of(host.begin(), host.end(), isForbiddenHostChar)) {
+        return std::unexpected("invalid domain character");
+    }
+    std::string lower(host);
+    std::transform(lower.begin(), lower.end(), lower.begin(), toLower);
+    return lower;
+}
+
+std::expected<void, std::string> checkPort(std::string_view port) {
+    if (port.empty()) {
+        return {};
+    }
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit) ||
+        std::stoul(std::string(port)) > 65535) {
+        return std::unexpected("invalid port number");
+    }
+    return {};
+}
+
+// Splits "path?query#fragment" and appends each part encoded for its place.
+void appendTail(std::string& out, std::string_view tail) {
+    std::string_view fragment;
+    bool hasFragment = false;
+    if (const std::size_t hash = tail.find('#'); hash != std::string_view::npos) {
+        fragment = tail.substr(hash + 1);
+        hasFragment = true;
+        tail = tail.substr(0, hash);
+    }
+    std::string_view query;
+    bool hasQuery = false;
+    if (const std::size_t mark = tail.find('?'); mark != std::string_view::npos) {
+        query = tail.substr(mark + 1);
+        hasQuery = true;
+        tail = tail.substr(0, mark);
+    }
+    appendEncoded(out, tail, Component::Path);
+    if (hasQuery) {
+        out += '?';
+        appendEncoded(out, query, Component::Query);
+    }
+    if (hasFragment) {
+        out += '#';
+        appendEncoded(out, fragment, Component::Fragment);
+    }
+}
+
+} // namespace
+
+std::expected<Url, std::string> parseUrl(std::string_view raw) {
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!raw.empty() && isBlank(raw.front())) {
+        raw.remove_prefix(1);
+    }
+    while (!raw.empty() && isBlank(raw.back())) {
+        raw.remove_suffix(1);
+    }
+    std::string input;
+    std::copy_if(raw.begin(), raw.end(), std::back_inserter(input),
+                 [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
+
+    const std::size_t colon = input.find(':');
+    if (colon == std::string::npos || colon == 0 || !isAlpha(input.front()) ||
+        !std::all_of(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; })) {
+        return std::unexpected("relative URL without a base");
+    }
+    Url url;
+    url.scheme = input.substr(0, colon);
+    std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(), toLower);
+    std::string_view rest = std::string_view(input).substr(colon + 1);
+
+    const bool special =
+        std::find(specialSchemes.begin(), specialSchemes.end(), url.scheme) != specialSchemes.end();
+    if (!special && !rest.starts_with("//")) {
+        url.text = url.scheme + ":";
+        appendTail(url.text, rest);
+        return url;
+    }
+    while (!rest.empty() && (rest.front() == '/' || (special && rest.front() == '\\'))) {
+        rest.remove_prefix(1);
+    }
+    const std::size_t authorityEnd = std::min(rest.find_first_of(special ? "/\\?#" : "/?#"), rest.size());
+    std::string_view authority = rest.substr(0, authorityEnd);
+    const std::string_view tail = rest.substr(authorityEnd);
+
+    std::string_view userInfo;
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+        userInfo = authority.substr(0, at + 1);
+        authority = authority.substr(at + 1);
+    }
+    std::string_view port;
+    const std::size_t bracket = authority.rfind(']');
+    const std::size_t portColon = authority.rfind(':');
+    if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
+        port = authority.substr(portColon + 1);
+        authority = authority.substr(0, portColon);
+    }
+    if (url.scheme == "file" && authority.empty()) {
+        url.host.clear();
+    } else {
+        auto host = normaliseHost(authority);
+        if (!host) {
+            return std::unexpected(host.error());
+        }
+        url.host = std::move(*host);
+    }
+    if (auto portCheck = checkPort(port); !portCheck) {
+        return std::unexpected(portCheck.error());
+    }
+
+    url.text = url.scheme + "://";
+    appendEncoded(url.text, userInfo, Component::Path);
+    url.text += url.host;
+    if (!port.empty()) {
+        url.text += ':';
+        url.text += port;
+    }
+    std::string path(tail);
+    if (special) {
+        std::replace(path.begin(),
+                     path.begin() +
+                         static_cast<std::ptrdiff_t>(std::min(path.find_first_of("?#"), path.size())),
+                     '\\', '/');
+        if (path.empty() || path.front() != '/') {
+            path.insert(path.begin(), '/');
+        }
+    }
+    appendTail(url.text, path);
+    return url;
+}
+
+} // namespace launcher::update

@@ -1,0 +1,157 @@
+#include "update/zip_extractor.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+#include <memory>
+#include <string>
+
+namespace launcher::update {
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriterDeleter {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+
+// libarchive converts entry names to the character set of the calling thread's locale, and the
+// launcher runs in "C", where every non-ASCII name fails. File names on this system are UTF-8
+// bytes, so this thread works in a UTF-8 locale while it extracts; other threads are unaffected.
+class ScopedUtf8Locale {
+public:
+    ScopedUtf8Locale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+        if (m_locale != static_cast<locale_t>(nullptr)) {
+            m_previous = uselocale(m_locale);
+        }
+    }
+    ~ScopedUtf8Locale() {
+        if (m_locale != static_cast<locale_t>(nullptr)) {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
+    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
+
+private:
+    locale_t m_locale;
+    locale_t m_previous = static_cast<locale_t>(nullptr);
+};
+
+UpdaterError archiveError(const std::string& what, archive* a) {
+    const char* reason = a == nullptr ? nullptr : archive_error_string(a);
+    return {UpdaterErrorKind::Archive,
+            what + (reason != nullptr ? ": " + std::string(reason) : std::string())};
+}
+
+std::expected<void, UpdaterError> copyData(archive* reader, archive* writer) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return {};
+        }
+        if (status < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to read the archive", reader));
+        }
+        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to write an extracted file", writer));
+        }
+    }
+}
+
+} // namespace
+
+bool isContainedEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') {
+        return false;
+    }
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.size() >= 2 && isLetter(name[0]) && name[1] == ':') {
+        return false;
+    }
+    while (!name.empty()) {
+        const std::size_t separator = name.find_first_of("/\\");
+        if (name.substr(0, separator) == "..") {
+            return false;
+        }
+        name = separator == std::string_view::npos ? std::string_view() : name.substr(separator + 1);
+    }
+    return true;
+}
+
+std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::uint8_t> bytes,
+                                                           const std::filesystem::path& folder) {
+    std::error_code error;
+    // Resolved once, so that the symlink check below only ever concerns what the archive creates.
+    const std::filesystem::path root = std::filesystem::canonical(folder, error);
+    if (error) {
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "failed to open " + folder.string() + ": " + error.message()});
+    }
+    const ScopedUtf8Locale utf8Names;
+    const std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
+    const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
+    if (!reader || !writer) {
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Archive, "failed to set up the archive reader"});
+    }
+    archive_read_support_format_zip(reader.get());
+    // Entry names are checked here against absolute paths; the target path handed to libarchive is
+    // absolute by construction, so its NOABSOLUTEPATHS flag cannot be used.
+    archive_write_disk_set_options(writer.get(),
+                                   ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        return std::unexpected(archiveError("failed to open the archive", reader.get()));
+    }
+    archive_entry* entry = nullptr;
+    while (true) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to read the archive", reader.get()));
+        }
+        const char* rawName = archive_entry_pathname(entry);
+        if (rawName == nullptr) {
+            return std::unexpected(
+                UpdaterError{UpdaterErrorKind::Archive, "an archive entry has an unreadable name"});
+        }
+        const std::string name = rawName;
+        if (!isContainedEntryName(name)) {
+            return std::unexpected(
+                UpdaterError{UpdaterErrorKind::Archive,
+                             "the archive entry \"" + name + "\" would be written outside the folder"});
+        }
+        const auto type = archive_entry_filetype(entry);
+        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) != nullptr) {
+            archive_read_data_skip(reader.get());
+            continue;
+        }
+        const std::filesystem::path target = root / name;
+        archive_entry_copy_pathname(entry, target.c_str());
+        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
+        }
+        if (type == AE_IFREG) {
+            if (auto copied = copyData(reader.get(), writer.get()); !copied) {
+                return copied;
+            }
+        }
+        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
+        }
+    }
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
+        return std::unexpected(archiveError("failed to finish the extraction", writer.get()));
+    }
+    return {};
+}
+
+} // namespace launcher::update

@@ -1,0 +1,182 @@
+#include "temp_folder.hpp"
+#include "update/hand_over.hpp"
+#include "update/installer_preparation.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <regex>
+#include <set>
+
+namespace launcher::update {
+namespace {
+
+std::vector<std::uint8_t> nsisPackage() {
+    return {'M', 'Z', 0x90, 0x00, 0x03, 0x00};
+}
+std::vector<std::uint8_t> msiPackage() {
+    return {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0x00, 0x01};
+}
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Package kinds other than ZIP never reach the extractor.
+class NoArchives final : public ArchiveExtractor {
+public:
+    std::expected<void, UpdaterError> extractAll(std::span<const std::uint8_t>,
+                                                 const std::filesystem::path&) override {
+        ADD_FAILURE() << "no archive expected";
+        return std::unexpected(UpdaterError{UpdaterErrorKind::Archive, "unexpected"});
+    }
+};
+
+// Stands in for the platform's shell start and records what the hand-over asked for.
+class RecordingStarter final : public ProcessStarter {
+public:
+    explicit RecordingStarter(std::vector<std::string>& events,
+                              std::optional<std::string> failure = std::nullopt)
+        : m_events(events), m_failure(std::move(failure)) {}
+
+    std::expected<void, std::string> open(const std::filesystem::path& file,
+                                          std::string_view parameters) override {
+        m_events.push_back("open " + file.string() + " | " + std::string(parameters));
+        if (m_failure) {
+            return std::unexpected(*m_failure);
+        }
+        return {};
+    }
+
+private:
+    std::vector<std::string>& m_events;
+    std::optional<std::string> m_failure;
+};
+
+class Installation : public testing::Test {
+protected:
+    InstallRequest request(std::vector<std::string> processArgs = {"/opt/tarvel/launcher"}) const {
+        return {"Tarvel-Launcher",      "1.0.2",       InstallMode::Passive,      {},
+                std::move(processArgs), m_temp.path(), std::string("C:\\Windows")};
+    }
+
+    HandOverServices services(ProcessStarter& starter) {
+        return {starter, [this] { m_events.push_back("before exit"); },
+                [this](int status) { m_events.push_back("exit " + std::to_string(status)); }};
+    }
+
+    test::TempFolder m_temp;
+    NoArchives m_noArchives;
+    std::vector<std::string> m_events;
+};
+
+TEST_F(Installation, WritesTheInstallerIntoANewFolderNamedAfterTheRelease) {
+    const struct {
+        std::vector<std::uint8_t> package;
+        InstallerKind kind;
+        const char* fileName;
+    } cases[] = {
+        {nsisPackage(), InstallerKind::Nsis, "Tarvel-Launcher-1.0.2-installer.exe"},
+        {msiPackage(), InstallerKind::Msi, "Tarvel-Launcher-1.0.2-installer.msi"},
+    };
+    const std::regex folderName("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}");
+    std::set<std::filesystem::path> folders;
+    for (const auto& c : cases) {
+        const auto prepared = prepareInstaller(c.package, request(), m_noArchives);
+        ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+        EXPECT_EQ(prepared->kind, c.kind);
+        EXPECT_EQ(prepared->folder.parent_path(), m_temp.path());
+        EXPECT_TRUE(std::regex_match(prepared->folder.filename().string(), folderName)) << prepared->folder;
+        EXPECT_EQ(prepared->installer, prepared->folder / c.fileName);
+        EXPECT_EQ(readBytes(prepared->installer), c.package);
+        folders.insert(prepared->folder);
+    }
+    EXPECT_EQ(folders.size(), 2U);
+}
+
+TEST_F(Installation, AnUnrecognisedPackageWritesNothing) {
+    for (const auto& package : {std::vector<std::uint8_t>{'M'}, std::vector<std::uint8_t>{}}) {
+        const auto prepared = prepareInstaller(package, request(), m_noArchives);
+        ASSERT_FALSE(prepared.has_value());
+        EXPECT_EQ(prepared.error().message, "invalid updater binary format");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(m_temp.path()));
+}
+
+TEST_F(Installation, AMissingTemporaryDirectoryIsAnIoError) {
+    InstallRequest missing = request();
+    missing.tempDir = m_temp.path() / "gone";
+    const auto prepared = prepareInstaller(nsisPackage(), missing, m_noArchives);
+    ASSERT_FALSE(prepared.has_value());
+    EXPECT_EQ(prepared.error().kind, UpdaterErrorKind::Io);
+}
+
+TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
+    RecordingStarter starter(m_events);
+    auto handOverServices = services(starter);
+    const InstallRequest req = request({"/opt/tarvel/launcher", "-a", "-b"});
+    ASSERT_TRUE(installPackage(nsisPackage(), req, m_noArchives, handOverServices).has_value());
+    ASSERT_EQ(m_events.size(), 3U);
+    EXPECT_EQ(m_events[0], "before exit");
+    EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
+    EXPECT_TRUE(m_events[1].ends_with("/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b"))
+        << m_events[1];
+    EXPECT_EQ(m_events[2], "exit 0");
+}
+
+TEST_F(Installation, StartsMsiexecFromSystemRootForAnMsiPackage) {
+    const auto prepared = prepareInstaller(msiPackage(), request(), m_noArchives);
+    ASSERT_TRUE(prepared.has_value());
+    const InstallerLaunch launch = installerLaunch(*prepared, request());
+    EXPECT_EQ(launch.file, "C:\\Windows\\System32\\msiexec.exe");
+    EXPECT_EQ(launch.parameters, "/i " + prepared->installer.string() +
+                                     " /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\"");
+
+    InstallRequest withoutRoot = request();
+    withoutRoot.systemRoot.reset();
+    EXPECT_EQ(installerLaunch(*prepared, withoutRoot).file, "msiexec.exe");
+}
+
+TEST_F(Installation, AFailedStartIsReportedAndTheLauncherKeepsRunning) {
+    RecordingStarter starter(m_events, "the file could not be opened");
+    auto handOverServices = services(starter);
+    const auto result = installPackage(nsisPackage(), request(), m_noArchives, handOverServices);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, UpdaterErrorKind::InstallerStart);
+    EXPECT_NE(result.error().message.find("Tarvel-Launcher-1.0.2-installer.exe"), std::string::npos);
+    EXPECT_NE(result.error().message.find("the file could not be opened"), std::string::npos);
+    ASSERT_EQ(m_events.size(), 2U);
+    EXPECT_EQ(m_events[0], "before exit");
+}
+
+TEST_F(Installation, AVanishedInstallerStopsBeforeTheExitCleanUp) {
+    const auto prepared = prepareInstaller(nsisPackage(), request(), m_noArchives);
+    ASSERT_TRUE(prepared.has_value());
+    std::filesystem::remove(prepared->installer);
+    RecordingStarter starter(m_events);
+    auto handOverServices = services(starter);
+    const auto result = handOver(*prepared, installerLaunch(*prepared, request()), handOverServices);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, UpdaterErrorKind::InstallerStart);
+    EXPECT_TRUE(m_events.empty());
+}
+
+TEST_F(Installation, TheRequestComesFromTheOffer) {
+    AvailableUpdate update;
+    update.appName = "Tarvel-Launcher";
+    update.version = "1.0.2";
+    update.settings.installMode = InstallMode::Quiet;
+    update.settings.installerArgs = {"/X"};
+    update.processArgs = {"launcher", "-a"};
+    const InstallRequest req = installRequestFor(update, "/tmp", std::nullopt);
+    EXPECT_EQ(req.appName, "Tarvel-Launcher");
+    EXPECT_EQ(req.version, "1.0.2");
+    EXPECT_EQ(req.mode, InstallMode::Quiet);
+    EXPECT_EQ(req.installerArgs, std::vector<std::string>{"/X"});
+    EXPECT_EQ(req.processArgs, (std::vector<std::string>{"launcher", "-a"}));
+    EXPECT_EQ(req.tempDir, "/tmp");
+}
+
+} // namespace
+} // namespace launcher::update

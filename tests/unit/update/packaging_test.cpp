@@ -1,0 +1,131 @@
+#include "temp_folder.hpp"
+#include "update/package_kind.hpp"
+#include "update/packaging_kind.hpp"
+#include "update/target.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace launcher::update {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
+    std::vector<std::uint8_t> out;
+    for (int v : values) {
+        out.push_back(static_cast<std::uint8_t>(v));
+    }
+    return out;
+}
+
+TEST(PackageRecognition, ReadsTheFirstBytes) {
+    const struct {
+        std::vector<std::uint8_t> start;
+        std::optional<PackageKind> kind;
+    } cases[] = {
+        {bytes({'P', 'K', 3, 4}), PackageKind::Zip},
+        {bytes({'P', 'K', 5, 6, 0, 0}), PackageKind::Zip},
+        {bytes({'P', 'K', 7, 8}), PackageKind::Zip},
+        {bytes({'P', 'K', '0', '0', 'P', 'K', 3, 4}), PackageKind::Zip},
+        {bytes({'M', 'Z'}), PackageKind::Nsis},
+        {bytes({'M', 'Z', 0x90, 0}), PackageKind::Nsis},
+        {bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}), PackageKind::Msi},
+        {bytes({'P', 'K', 3}), std::nullopt},
+        {bytes({'P', 'K', 1, 2}), std::nullopt},
+        {bytes({'P', 'K', '0', '0', 'P', 'K', 3}), std::nullopt},
+        {bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A}), std::nullopt},
+        {bytes({'M'}), std::nullopt},
+        {bytes({'m', 'z'}), std::nullopt},
+        {bytes({}), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto kind = recognisePackage(c.start);
+        ASSERT_EQ(kind.has_value(), c.kind.has_value()) << testing::PrintToString(c.start);
+        if (c.kind) {
+            EXPECT_EQ(*kind, *c.kind);
+        } else {
+            EXPECT_EQ(kind.error().message, "invalid updater binary format");
+        }
+    }
+}
+
+std::array<char, bundleMarkerSize> marker(std::string_view text) {
+    std::array<char, bundleMarkerSize> out{};
+    std::copy_n(text.begin(), std::min(text.size(), out.size()), out.begin());
+    return out;
+}
+
+TEST(BundleType, TheMarkerNamesOneOfSixKinds) {
+    const struct {
+        std::string_view text;
+        PackagingKind kind;
+    } cases[] = {
+        {"TARVEL_BUNDLE_TYPE=nsis", PackagingKind::Nsis},
+        {"TARVEL_BUNDLE_TYPE=msi", PackagingKind::Msi},
+        {"TARVEL_BUNDLE_TYPE=appimage", PackagingKind::AppImage},
+        {"TARVEL_BUNDLE_TYPE=deb", PackagingKind::Deb},
+        {"TARVEL_BUNDLE_TYPE=rpm", PackagingKind::Rpm},
+        {"TARVEL_BUNDLE_TYPE=app", PackagingKind::App},
+        {"TARVEL_BUNDLE_TYPE=unknown", PackagingKind::Unknown},
+        {"TARVEL_BUNDLE_TYPE=NSIS", PackagingKind::Unknown},
+        {"TARVEL_BUNDLE_TYPE=nsisx", PackagingKind::Unknown},
+        {"TARVEL_BUNDLE_TYPE=", PackagingKind::Unknown},
+        {"OTHER_PROGRAM_BUNDLE_T=nsis", PackagingKind::Unknown},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(packagingKindFromMarker(marker(c.text)), c.kind) << c.text;
+    }
+    EXPECT_EQ(installerName(PackagingKind::Nsis), "nsis");
+    EXPECT_EQ(installerName(PackagingKind::Unknown), std::nullopt);
+}
+
+TEST(BundleType, AnUnstampedBuildIsUnknownOnThisSystem) {
+    EXPECT_EQ(bundleType(), PackagingKind::Unknown);
+    EXPECT_EQ(targetOsName(), "linux");
+    EXPECT_EQ(targetArchName(), "x86_64");
+}
+
+std::string runProbe(const std::filesystem::path& program) {
+    const std::filesystem::path output = program.string() + ".out";
+    const std::string command = "'" + program.string() + "' > '" + output.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(output);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
+    const test::TempFolder folder;
+    const std::filesystem::path probe = folder.path() / "probe";
+    std::filesystem::copy_file(UPDATE_BUNDLE_PROBE, probe);
+    EXPECT_EQ(runProbe(probe), "unknown");
+
+    ASSERT_TRUE(stampBundleTypeFile(probe, PackagingKind::Nsis).has_value());
+    EXPECT_EQ(runProbe(probe), "nsis");
+    ASSERT_TRUE(stampBundleTypeFile(probe, PackagingKind::AppImage).has_value());
+    EXPECT_EQ(runProbe(probe), "appimage");
+
+    const std::string tool = std::string("'") + UPDATE_STAMP_TOOL + "' '" + probe.string() + "' ";
+    EXPECT_EQ(std::system((tool + "msi").c_str()), 0);
+    EXPECT_EQ(runProbe(probe), "msi");
+    EXPECT_NE(std::system((tool + "zip 2>/dev/null").c_str()), 0);
+}
+
+TEST(BundleType, StampingNeedsExactlyOneMarker) {
+    std::string none(200, 'x');
+    EXPECT_FALSE(stampBundleType(none, PackagingKind::Nsis).has_value());
+
+    std::string image("TARVEL_BUNDLE_TYPE=unknown\0", bundleMarkerSize);
+    std::string two = "ab" + image + "cd" + image;
+    EXPECT_FALSE(stampBundleType(two, PackagingKind::Nsis).has_value());
+
+    std::string one = "ab" + image + "cd";
+    ASSERT_TRUE(stampBundleType(one, PackagingKind::Deb).has_value());
+    EXPECT_EQ(one, "ab" + std::string("TARVEL_BUNDLE_TYPE=deb\0\0\0\0\0", bundleMarkerSize) + "cd");
+}
+
+} // namespace
+} // namespace launcher::update

@@ -84,8 +84,8 @@ inline void writeFile(const std::filesystem::path& file, std::string_view conten
 // A fresh folder under the system's temporary directory, removed with its content.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-test-XXXXXX").string();
+    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / "tarvel-test-XXXXXX").string();
         m_path = ::mkdtemp(pattern.data());
     }
     TempFolder(const TempFolder&) = delete;
@@ -100,10 +100,12 @@ private:
     std::filesystem::path m_path;
 };
 
-// A prefix folder with `user.reg`.
+// A prefix folder with `user.reg`, under `base`.
 class TempPrefix {
 public:
-    explicit TempPrefix(std::string_view hive) {
+    explicit TempPrefix(std::string_view hive,
+                        const std::filesystem::path& base = std::filesystem::temp_directory_path())
+        : m_root(base) {
         std::filesystem::create_directory(folder());
         writeFile(hivePath(), hive);
     }

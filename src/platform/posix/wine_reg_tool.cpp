@@ -7,6 +7,7 @@
 #include "platform/utf16.hpp"
 
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 namespace launcher::platform {
@@ -47,6 +48,11 @@ private:
     std::filesystem::path m_path;
 };
 
+// \\?\unix\ names a Unix path whatever drives the prefix maps.
+std::string unixPathForWine(const std::filesystem::path& file) {
+    return "\\\\?\\unix" + file.string();
+}
+
 } // namespace
 
 std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::string>& arguments) const {
@@ -67,12 +73,27 @@ std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::strin
     return {};
 }
 
-std::expected<void, RegistryError> WineRegTool::addKey(std::u16string_view subKey) const {
-    const auto key = fullKeyName(subKey);
-    if (!key) {
+std::expected<void, RegistryError> WineRegTool::createKey(std::u16string_view subKey) const {
+    auto scratch = ScratchFolder::create();
+    if (!scratch) {
         return std::unexpected(RegistryError::Failed);
     }
-    return run({"add", *key, "/f"});
+    const std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" +
+                                std::u16string(subKey) + u"]\r\n\r\n";
+    std::string bytes = "\xff\xfe";
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    const std::filesystem::path file = scratch->path() / "key.reg";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+        if (!out.flush()) {
+            return std::unexpected(RegistryError::Failed);
+        }
+    }
+    return run({"import", unixPathForWine(file)});
 }
 
 std::expected<std::vector<HiveValue>, RegistryError>
@@ -83,8 +104,7 @@ WineRegTool::exportKey(std::u16string_view subKey) const {
         return std::unexpected(RegistryError::Failed);
     }
     const std::filesystem::path file = scratch->path() / "key.reg";
-    // \\?\unix\ names a Unix path whatever drives the prefix maps.
-    if (auto ran = run({"export", *key, "\\\\?\\unix" + file.string(), "/y"}); !ran) {
+    if (auto ran = run({"export", *key, unixPathForWine(file), "/y"}); !ran) {
         return std::unexpected(ran.error() == RegistryError::Failed ? RegistryError::NotFound : ran.error());
     }
     const auto bytes = readWholeFile(file);

@@ -15,11 +15,12 @@ class WineRegTool {
 public:
     explicit WineRegTool(WinePrefix prefix) : m_prefix(std::move(prefix)) {}
 
-    // `reg add HKCU\subKey /f`: creates the key, or leaves an existing one as it is.
-    std::expected<void, RegistryError> addKey(std::u16string_view subKey) const;
+    // Creates the key with no values, through `reg import` of a file naming only the key. (Wine's
+    // `reg add KEY /f` would also give it an empty default value.)
+    std::expected<void, RegistryError> createKey(std::u16string_view subKey) const;
 
     // The key's values, through `reg export` (which keeps text beyond ASCII, where `reg query`
-    // prints "?"). Wine's export drops a string's trailing NULs.
+    // prints "?"); NotFound when the key is missing. Wine's export drops a string's trailing NULs.
     std::expected<std::vector<HiveValue>, RegistryError> exportKey(std::u16string_view subKey) const;
 
     // `reg add HKCU\subKey /v name /t REG_SZ /d text /f`. Text holding a NUL cannot be passed.

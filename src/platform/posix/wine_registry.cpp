@@ -52,8 +52,19 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
         m_lock.emplace(std::move(*lock));
     }
     std::expected<void, RegistryError> opened;
+    std::optional<std::vector<HiveValue>> exported;
     if (m_prefix.serverRunning()) {
-        opened = m_tool.addKey(subKey);
+        // The export that shows the key exists also serves the queries that usually follow.
+        auto values = m_tool.exportKey(subKey);
+        if (!values && values.error() == RegistryError::NotFound) {
+            opened = m_tool.createKey(subKey);
+            values = std::vector<HiveValue>{};
+        }
+        if (opened && !values) {
+            opened = std::unexpected(values.error());
+        } else if (opened) {
+            exported = std::move(*values);
+        }
     } else if (auto hive = loadHive(); !hive) {
         opened = std::unexpected(hive.error());
     } else if (hive->createKey(subKey, HiveTime::now())) {
@@ -64,7 +75,7 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
         return std::unexpected(opened.error());
     }
     const RegistryKey key = m_nextKey++;
-    m_keys.emplace(key, OpenKey{std::u16string(subKey), access, std::nullopt});
+    m_keys.emplace(key, OpenKey{std::u16string(subKey), access, std::move(exported)});
     return key;
 }
 

@@ -1,0 +1,79 @@
+#include "commands/connect.hpp"
+
+#include "commands/registry_text.hpp"
+#include "commands/windows_path.hpp"
+#include "platform/utf16.hpp"
+
+namespace launcher::commands {
+namespace {
+
+constexpr std::u16string_view settingsKey = u"Software\\RAGE-MP";
+constexpr std::uint32_t readWriteAccess = platform::registry_access::read | platform::registry_access::write;
+
+std::unexpected<std::string> failure(std::string_view text) {
+    return std::unexpected(std::string(text));
+}
+
+std::expected<void, platform::RegistryError> writeSettings(platform::Registry& registry,
+                                                           platform::RegistryKey key, std::string_view ip,
+                                                           std::uint16_t port) {
+    // JSON text is always valid UTF-8; anything else cannot be stored as a string value.
+    const auto ipText = platform::utf8ToUtf16(ip);
+    if (!ipText) {
+        return std::unexpected(platform::RegistryError::Failed);
+    }
+    const std::string portDigits = std::to_string(port);
+    const std::u16string portText(portDigits.begin(), portDigits.end());
+    if (auto written = registry.setStringValue(key, u"launch2.ip", *ipText); !written) {
+        return written;
+    }
+    if (auto written = registry.setStringValue(key, u"launch2.port", portText); !written) {
+        return written;
+    }
+    return registry.setStringValue(key, u"launch2.params", u"Tarvel Launcher");
+}
+
+} // namespace
+
+std::expected<void, std::string> connect(std::string_view ip, std::optional<std::uint16_t> port,
+                                         platform::Registry& registry, platform::ProcessStarter& starter) {
+    std::u16string updaterPath;
+    {
+        const auto key = registry.createKey(settingsKey, readWriteAccess);
+        if (!key) {
+            return failure(connectPathError);
+        }
+        const platform::ScopedKey settings(registry, *key);
+        const auto ragePath = readRegistryText(registry, settings.get(), u"rage_path");
+        if (!ragePath) {
+            return failure(connectPathError);
+        }
+        updaterPath = joinWindowsPath(*ragePath, u"updater.exe");
+    }
+
+    {
+        const auto key = registry.createKey(settingsKey, readWriteAccess);
+        if (!key) {
+            return failure(connectRegistryError);
+        }
+        const platform::ScopedKey settings(registry, *key);
+        if (!writeSettings(registry, settings.get(), ip, port.value_or(defaultGamePort))) {
+            return failure(connectRegistryError);
+        }
+    }
+
+    const platform::ShellExecuteRequest request{
+        .verb = u"runas",
+        .file = updaterPath,
+        .parameters = {},
+        .directory = windowsParentFolder(updaterPath),
+        .show = platform::ShowMode::Normal,
+    };
+    // The values stay written when the start fails, so a retry (or the client itself) finds them.
+    if (!starter.shellExecute(request)) {
+        return failure(connectStartError);
+    }
+    return {};
+}
+
+} // namespace launcher::commands

@@ -1,0 +1,17 @@
+#include "platform/environment.hpp"
+
+#include "platform/utf16.hpp"
+
+#include <cstdlib>
+
+namespace launcher::platform {
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr || !utf8ToUtf16(value)) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+} // namespace launcher::platform

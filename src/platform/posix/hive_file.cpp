@@ -1,0 +1,140 @@
+#include "platform/posix/hive_file.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace launcher::platform {
+namespace {
+
+std::string systemError(std::string_view what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+bool writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        const ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+std::expected<std::string, std::string> readWholeFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(systemError("open " + file.string()));
+    }
+    std::string content;
+    char buffer[65536];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const std::string error = systemError("read " + file.string());
+            ::close(fd);
+            return std::unexpected(error);
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return content;
+}
+
+std::expected<void, std::string> replaceFileAtomically(const std::filesystem::path& file,
+                                                       std::string_view content) {
+    struct stat old{};
+    if (::stat(file.c_str(), &old) != 0) {
+        return std::unexpected(systemError("stat " + file.string()));
+    }
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(systemError("create a file beside " + file.string()));
+    }
+    const auto fail = [&](std::string_view what) {
+        std::string error = systemError(what);
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::unexpected(std::move(error));
+    };
+    if (!writeAll(fd, content)) {
+        return fail("write " + temporary);
+    }
+    // Only root can give the file away; for anyone else it is theirs already.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+        return fail("chown " + temporary);
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+        return fail("chmod " + temporary);
+    }
+    if (::fsync(fd) != 0) {
+        return fail("sync " + temporary);
+    }
+    if (::close(fd) != 0) {
+        std::string error = systemError("close " + temporary);
+        ::unlink(temporary.c_str());
+        return std::unexpected(std::move(error));
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::string error = systemError("rename over " + file.string());
+        ::unlink(temporary.c_str());
+        return std::unexpected(std::move(error));
+    }
+    // The rename itself lasts only once the folder is synced; the content is safe either way.
+    if (const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return {};
+}
+
+std::expected<FolderLock, std::string> FolderLock::acquire(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::unexpected(systemError("open " + folder.string()));
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            std::string error = systemError("lock " + folder.string());
+            ::close(fd);
+            return std::unexpected(std::move(error));
+        }
+    }
+    return FolderLock(fd);
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+} // namespace launcher::platform

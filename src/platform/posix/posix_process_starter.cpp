@@ -1,0 +1,114 @@
+#include "platform/posix/posix_process_starter.hpp"
+
+#include "platform/posix/spawn.hpp"
+#include "platform/posix/windows_command_line.hpp"
+#include "platform/utf16.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace launcher::platform {
+namespace {
+
+char16_t lower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+}
+
+bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char16_t x, char16_t y) { return lower(x) == lower(y); });
+}
+
+// Wine decodes its arguments in the locale's character set; a non-UTF-8 locale (or none) would
+// garble any path beyond ASCII. A UTF-8 locale of the user's own is kept, as the game inherits it.
+std::vector<std::string> localeOverride() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0') {
+            continue;
+        }
+        std::string folded(value);
+        std::transform(folded.begin(), folded.end(), folded.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (folded.find("utf-8") != std::string::npos || folded.find("utf8") != std::string::npos) {
+            return {};
+        }
+        break;
+    }
+    return {"LC_ALL=C.UTF-8"};
+}
+
+StartError startErrorOf(SpawnError error) {
+    return error == SpawnError::NotFound ? StartError::NotFound : StartError::Failed;
+}
+
+} // namespace
+
+bool isWindowsProgram(std::u16string_view file) {
+    const bool driveLetter = file.size() >= 2 && file[1] == u':' &&
+                             ((file[0] >= u'A' && file[0] <= u'Z') || (file[0] >= u'a' && file[0] <= u'z'));
+    return driveLetter || (file.size() >= 4 && equalIgnoringCase(file.substr(file.size() - 4), u".exe"));
+}
+
+std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExecuteRequest& request) {
+    if (!request.verb.empty() && !equalIgnoringCase(request.verb, u"open") &&
+        !equalIgnoringCase(request.verb, u"runas")) {
+        return std::unexpected(StartError::Unsupported);
+    }
+    const auto file = utf16ToUtf8(request.file);
+    const auto parameters = utf16ToUtf8(request.parameters);
+    const auto directory = utf16ToUtf8(request.directory);
+    if (!file || !parameters || !directory) {
+        return std::unexpected(StartError::Failed);
+    }
+    if (file->empty()) {
+        return std::unexpected(StartError::NotFound);
+    }
+    const std::vector<std::string> arguments = splitWindowsCommandLine(*parameters);
+
+    if (isWindowsProgram(request.file)) {
+        // `wine start` on a missing prefix would create one; the launcher never does.
+        const auto loader = findWineLoader();
+        if (!loader || !m_prefix.exists()) {
+            return std::unexpected(StartError::NotFound);
+        }
+        SpawnSpec spec{*loader, {"start"}, m_prefix.environment(localeOverride()), {}};
+        if (file->starts_with('/')) {
+            spec.arguments.insert(spec.arguments.end(), {"/unix", *file});
+            spec.directory = *directory;
+        } else {
+            if (!directory->empty()) {
+                spec.arguments.insert(spec.arguments.end(), {"/d", *directory});
+            }
+            spec.arguments.push_back(*file);
+        }
+        spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+        const auto status = runAndWait(spec);
+        if (!status) {
+            return std::unexpected(startErrorOf(status.error()));
+        }
+        if (*status != 0) {
+            return std::unexpected(StartError::Failed);
+        }
+        return {};
+    }
+
+    const char* path = std::getenv("PATH");
+    const auto program = findExecutable(*file, path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin");
+    if (!program) {
+        return std::unexpected(StartError::NotFound);
+    }
+    const auto started = startDetached(SpawnSpec{*program, arguments, environmentWith({}), *directory});
+    if (!started) {
+        return std::unexpected(startErrorOf(started.error()));
+    }
+    return {};
+}
+
+std::unique_ptr<ProcessStarter> makeSystemProcessStarter() {
+    auto prefix = WinePrefix::fromEnvironment();
+    return std::make_unique<PosixProcessStarter>(prefix ? std::move(*prefix)
+                                                        : WinePrefix(std::filesystem::path()));
+}
+
+} // namespace launcher::platform

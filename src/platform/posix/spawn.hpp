@@ -1,0 +1,42 @@
+// Running other programs: fork and exec with everything prepared before the fork.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launcher::platform {
+
+struct SpawnSpec {
+    std::string program;                  // a path; see findExecutable
+    std::vector<std::string> arguments;   // argv[1...]
+    std::vector<std::string> environment; // "NAME=value" entries, the whole environment
+    std::string directory;                // working folder; empty keeps ours
+};
+
+enum class SpawnError {
+    NotFound, // the program or the working folder is missing
+    Failed,   // fork, exec or wait failed otherwise
+};
+
+// Both run the child in a session of its own, with standard input and output on /dev/null and
+// no descriptor of ours, so that nothing it leaves running holds our terminal, pipes or locks.
+
+// Runs the program and waits for it; answers its exit status (128 + signal when killed).
+std::expected<int, SpawnError> runAndWait(const SpawnSpec& spec);
+
+// Starts the program detached (reparented to init, never a zombie of ours) and returns once it
+// has been executed.
+std::expected<void, SpawnError> startDetached(const SpawnSpec& spec);
+
+// The program `name` as execvp would find it on `path` (a PATH value); names holding a slash are
+// taken as they are, when executable.
+std::optional<std::string> findExecutable(std::string_view name, std::string_view path);
+
+// This process's environment with `overrides` ("NAME=value") put in place of, or next to, the
+// entries of the same names.
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides);
+
+} // namespace launcher::platform

@@ -1,0 +1,140 @@
+#include "platform/posix/wine_reg_tool.hpp"
+
+#include "platform/known_folders.hpp"
+#include "platform/posix/hive_file.hpp"
+#include "platform/posix/reg_export.hpp"
+#include "platform/posix/spawn.hpp"
+#include "platform/utf16.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace launcher::platform {
+namespace {
+
+std::optional<std::string> fullKeyName(std::u16string_view subKey) {
+    return utf16ToUtf8(u"HKCU\\" + std::u16string(subKey));
+}
+
+// A folder of our own for one export, removed with everything in it.
+class ScratchFolder {
+public:
+    static std::optional<ScratchFolder> create() {
+        const auto base = temporaryDirectory();
+        if (!base) {
+            return std::nullopt;
+        }
+        std::string pattern = (*base / "tarvel-reg-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return std::nullopt;
+        }
+        return ScratchFolder(pattern);
+    }
+    ScratchFolder(ScratchFolder&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(ScratchFolder&&) = delete;
+    ~ScratchFolder() {
+        if (!m_path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_path, ignored);
+        }
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    explicit ScratchFolder(std::filesystem::path path) : m_path(std::move(path)) {}
+    std::filesystem::path m_path;
+};
+
+// \\?\unix\ names a Unix path whatever drives the prefix maps.
+std::string unixPathForWine(const std::filesystem::path& file) {
+    return "\\\\?\\unix" + file.string();
+}
+
+} // namespace
+
+std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::string>& arguments) const {
+    const auto loader = findWineLoader();
+    if (!loader) {
+        return std::unexpected(RegistryError::Unavailable);
+    }
+    // Under LC_ALL=C Wine turns non-ASCII arguments into garbage; reg itself needs no other locale.
+    SpawnSpec spec{*loader, {"reg"}, m_prefix.environment({"LC_ALL=C.UTF-8"}), {}};
+    spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
+    const auto status = runAndWait(spec);
+    if (!status) {
+        return std::unexpected(RegistryError::Unavailable);
+    }
+    if (*status != 0) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    return {};
+}
+
+std::expected<void, RegistryError> WineRegTool::createKey(std::u16string_view subKey) const {
+    auto scratch = ScratchFolder::create();
+    if (!scratch) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    const std::u16string text = u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\" +
+                                std::u16string(subKey) + u"]\r\n\r\n";
+    std::string bytes = "\xff\xfe";
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    const std::filesystem::path file = scratch->path() / "key.reg";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+        if (!out.flush()) {
+            return std::unexpected(RegistryError::Failed);
+        }
+    }
+    return run({"import", unixPathForWine(file)});
+}
+
+std::expected<std::vector<HiveValue>, RegistryError>
+WineRegTool::exportKey(std::u16string_view subKey) const {
+    const auto key = fullKeyName(subKey);
+    auto scratch = ScratchFolder::create();
+    if (!key || !scratch) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    const std::filesystem::path file = scratch->path() / "key.reg";
+    if (auto ran = run({"export", *key, unixPathForWine(file), "/y"}); !ran) {
+        return std::unexpected(ran.error() == RegistryError::Failed ? RegistryError::NotFound : ran.error());
+    }
+    const auto bytes = readWholeFile(file);
+    if (!bytes) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    auto values = parseRegExport(*bytes, u"HKEY_CURRENT_USER\\" + std::u16string(subKey));
+    if (!values) {
+        return std::unexpected(RegistryError::Damaged);
+    }
+    return std::move(*values);
+}
+
+std::expected<void, RegistryError>
+WineRegTool::setString(std::u16string_view subKey, std::u16string_view name, std::u16string_view text) const {
+    const auto key = fullKeyName(subKey);
+    const auto valueName = utf16ToUtf8(name);
+    const auto data = utf16ToUtf8(text);
+    if (!key || !valueName || !data || text.find(u'\0') != std::u16string_view::npos ||
+        name.find(u'\0') != std::u16string_view::npos) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    std::vector<std::string> arguments{"add", *key};
+    if (valueName->empty()) {
+        arguments.emplace_back("/ve");
+    } else {
+        arguments.insert(arguments.end(), {"/v", *valueName});
+    }
+    arguments.insert(arguments.end(), {"/t", "REG_SZ", "/d", *data, "/f"});
+    return run(arguments);
+}
+
+} // namespace launcher::platform

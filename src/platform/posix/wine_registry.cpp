@@ -1,0 +1,187 @@
+#include "platform/posix/wine_registry.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace launcher::platform {
+
+WineRegistry::WineRegistry(WinePrefix prefix, HiveReplacer replacer)
+    : m_prefix(prefix), m_tool(std::move(prefix)), m_replacer(std::move(replacer)) {}
+
+std::expected<WineHive, RegistryError> WineRegistry::loadHive() const {
+    const auto text = readWholeFile(m_prefix.userHive());
+    if (!text) {
+        return std::unexpected(m_prefix.exists() ? RegistryError::Failed : RegistryError::Unavailable);
+    }
+    auto hive = WineHive::parse(*text);
+    if (!hive) {
+        return std::unexpected(RegistryError::Damaged);
+    }
+    return std::move(*hive);
+}
+
+std::expected<void, RegistryError> WineRegistry::storeHive(const WineHive& hive) const {
+    if (!m_replacer(m_prefix.userHive(), hive.serialize())) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    return {};
+}
+
+void WineRegistry::releaseLockIfIdle() {
+    if (m_keys.empty()) {
+        m_lock.reset();
+    }
+}
+
+std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string_view subKey,
+                                                                  std::uint32_t access) {
+    const std::lock_guard guard(m_mutex);
+    // Without a prefix there is no registry; Wine would make a new prefix, the launcher never does.
+    if (!m_prefix.exists()) {
+        return std::unexpected(RegistryError::Unavailable);
+    }
+    const bool blank = std::all_of(subKey.begin(), subKey.end(), [](char16_t unit) { return unit == u'\\'; });
+    if (blank || subKey.find(u'\0') != std::u16string_view::npos) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    if (!m_lock) {
+        auto lock = FolderLock::acquire(m_prefix.folder());
+        if (!lock) {
+            return std::unexpected(RegistryError::Failed);
+        }
+        m_lock.emplace(std::move(*lock));
+    }
+    std::expected<void, RegistryError> opened;
+    std::optional<std::vector<HiveValue>> exported;
+    if (m_prefix.serverRunning()) {
+        // The export that shows the key exists also serves the queries that usually follow.
+        auto values = m_tool.exportKey(subKey);
+        if (!values && values.error() == RegistryError::NotFound) {
+            opened = m_tool.createKey(subKey);
+            values = std::vector<HiveValue>{};
+        }
+        if (opened && !values) {
+            opened = std::unexpected(values.error());
+        } else if (opened) {
+            exported = std::move(*values);
+        }
+    } else if (auto hive = loadHive(); !hive) {
+        opened = std::unexpected(hive.error());
+    } else if (hive->createKey(subKey, HiveTime::now())) {
+        opened = storeHive(*hive);
+    }
+    if (!opened) {
+        releaseLockIfIdle();
+        return std::unexpected(opened.error());
+    }
+    const RegistryKey key = m_nextKey++;
+    m_keys.emplace(key, OpenKey{std::u16string(subKey), access, std::move(exported)});
+    return key;
+}
+
+std::expected<HiveValue, RegistryError> WineRegistry::lookup(RegistryKey key, std::u16string_view name) {
+    const auto open = m_keys.find(key);
+    if (open == m_keys.end()) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    if ((open->second.access & registry_access::queryValue) == 0) {
+        return std::unexpected(RegistryError::AccessDenied);
+    }
+    const auto sameName = [&](const HiveValue& value) {
+        return value.name.size() == name.size() &&
+               std::equal(name.begin(), name.end(), value.name.begin(), [](char16_t a, char16_t b) {
+                   const auto fold = [](char16_t u) {
+                       return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
+                   };
+                   return fold(a) == fold(b);
+               });
+    };
+    if (m_prefix.serverRunning()) {
+        auto& exported = open->second.exported;
+        if (!exported) {
+            auto values = m_tool.exportKey(open->second.path);
+            if (!values) {
+                return std::unexpected(values.error());
+            }
+            exported = std::move(*values);
+        }
+        const auto found = std::find_if(exported->begin(), exported->end(), sameName);
+        if (found == exported->end()) {
+            return std::unexpected(RegistryError::NotFound);
+        }
+        return *found;
+    }
+    const auto hive = loadHive();
+    if (!hive) {
+        return std::unexpected(hive.error());
+    }
+    const HiveValue* value = hive->findValue(open->second.path, name);
+    if (value == nullptr) {
+        return std::unexpected(RegistryError::NotFound);
+    }
+    return *value;
+}
+
+std::expected<RegistryValueInfo, RegistryError> WineRegistry::queryValueInfo(RegistryKey key,
+                                                                             std::u16string_view name) {
+    const std::lock_guard guard(m_mutex);
+    const auto value = lookup(key, name);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    return RegistryValueInfo{value->type, static_cast<std::uint32_t>(value->data.size())};
+}
+
+std::expected<RegistryValueInfo, RegistryError>
+WineRegistry::queryValue(RegistryKey key, std::u16string_view name, std::span<std::byte> buffer) {
+    const std::lock_guard guard(m_mutex);
+    const auto value = lookup(key, name);
+    if (!value) {
+        return std::unexpected(value.error());
+    }
+    if (value->data.size() > buffer.size()) {
+        return std::unexpected(RegistryError::MoreData);
+    }
+    if (!value->data.empty()) {
+        std::memcpy(buffer.data(), value->data.data(), value->data.size());
+    }
+    return RegistryValueInfo{value->type, static_cast<std::uint32_t>(value->data.size())};
+}
+
+std::expected<void, RegistryError> WineRegistry::setStringValue(RegistryKey key, std::u16string_view name,
+                                                                std::u16string_view text) {
+    const std::lock_guard guard(m_mutex);
+    const auto open = m_keys.find(key);
+    if (open == m_keys.end()) {
+        return std::unexpected(RegistryError::Failed);
+    }
+    if ((open->second.access & registry_access::setValue) == 0) {
+        return std::unexpected(RegistryError::AccessDenied);
+    }
+    open->second.exported.reset();
+    if (m_prefix.serverRunning()) {
+        return m_tool.setString(open->second.path, name, text);
+    }
+    auto hive = loadHive();
+    if (!hive) {
+        return std::unexpected(hive.error());
+    }
+    const HiveValue value{std::u16string(name), registry_type::string, hiveStringData(text)};
+    if (!hive->setValue(open->second.path, value, HiveTime::now())) {
+        return std::unexpected(RegistryError::Failed); // the key was deleted meanwhile
+    }
+    return storeHive(*hive);
+}
+
+void WineRegistry::closeKey(RegistryKey key) {
+    const std::lock_guard guard(m_mutex);
+    m_keys.erase(key);
+    releaseLockIfIdle();
+}
+
+std::unique_ptr<Registry> makeSystemRegistry() {
+    auto prefix = WinePrefix::fromEnvironment();
+    return std::make_unique<WineRegistry>(prefix ? std::move(*prefix) : WinePrefix(std::filesystem::path()));
+}
+
+} // namespace launcher::platform

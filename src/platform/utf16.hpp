@@ -1,0 +1,18 @@
+// Conversions between UTF-8 and UTF-16, the two encodings the platform layer speaks.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace launcher::platform {
+
+// Nullopt when the text is not well-formed UTF-8 (overlong forms and encoded surrogates included).
+std::optional<std::u16string> utf8ToUtf16(std::string_view text);
+
+// Nullopt when the text holds an unpaired surrogate.
+std::optional<std::string> utf16ToUtf8(std::u16string_view text);
+
+bool isValidUtf16(std::u16string_view text);
+
+} // namespace launcher::platform

@@ -1,0 +1,35 @@
+#include "platform/environment.hpp"
+
+#include "platform/utf16.hpp"
+#include "platform/win32/wide_text.hpp"
+
+#include <vector>
+#include <windows.h>
+
+namespace launcher::platform {
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+    const auto wideName = utf8ToUtf16(name);
+    if (!wideName) {
+        return std::nullopt;
+    }
+    const std::wstring key = toWide(*wideName);
+    std::vector<wchar_t> buffer(256);
+    while (true) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length =
+            GetEnvironmentVariableW(key.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+                return std::nullopt;
+            }
+            return std::string();
+        }
+        if (length < buffer.size()) {
+            return utf16ToUtf8(fromWide(std::wstring_view(buffer.data(), length)));
+        }
+        buffer.resize(length);
+    }
+}
+
+} // namespace launcher::platform

@@ -1,0 +1,13 @@
+#include "platform/process_exit.hpp"
+
+#include <cstdio>
+#include <windows.h>
+
+namespace launcher::platform {
+
+void exitProcess(int status) {
+    std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(status));
+}
+
+} // namespace launcher::platform

@@ -1,0 +1,107 @@
+#include "commands/connect.hpp"
+#include "commands/registry_text.hpp"
+#include "platform/posix/posix_process_starter.hpp"
+#include "platform/posix/wine_registry.hpp"
+#include "support/temp_prefix.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace launcher::commands {
+namespace {
+
+using platform::WinePrefix;
+
+constexpr int rounds = 200;
+
+// Runs `body` in a child process; answers its pid. The child never returns into the test.
+template <typename Body> pid_t inChild(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::_exit(body() ? 0 : 1);
+    }
+    return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
+    // Each write syncs the hive to disk; on a memory file system the test measures the locking
+    // and not the disk.
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    testing::TempPrefix prefix(testing::hiveWith(testing::rageKeyWith(R"("rage_path"="C:\\RAGEMP")")), base);
+    const std::string before = prefix.hive();
+    testing::StandInWine wine;
+
+    const auto launcher = [&](std::string ip, std::uint16_t port) {
+        return [&prefix, ip, port] {
+            platform::WineRegistry registry{WinePrefix(prefix.folder())};
+            platform::PosixProcessStarter starter{WinePrefix(prefix.folder())};
+            for (int round = 0; round < rounds; ++round) {
+                if (!connect(ip, port, registry, starter)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+    };
+    // A reader holding the key open sees either no address yet or a complete pair, never a mix.
+    const auto reader = [&] {
+        platform::WineRegistry registry{WinePrefix(prefix.folder())};
+        for (int round = 0; round < rounds; ++round) {
+            const auto key = registry.createKey(u"Software\\RAGE-MP", platform::registry_access::read);
+            if (!key) {
+                return false;
+            }
+            const platform::ScopedKey scoped(registry, *key);
+            const auto ip = readRegistryText(registry, *key, u"launch2.ip");
+            const auto port = readRegistryText(registry, *key, u"launch2.port");
+            const bool consistent = (!ip && !port) || (ip == u"a.example" && port == u"1111") ||
+                                    (ip == u"b.example" && port == u"2222");
+            if (!consistent) {
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const pid_t first = inChild(launcher("a.example", 1111));
+    const pid_t second = inChild(launcher("b.example", 2222));
+    const pid_t observer = inChild(reader);
+    EXPECT_EQ(exitStatusOf(first), 0);
+    EXPECT_EQ(exitStatusOf(second), 0);
+    EXPECT_EQ(exitStatusOf(observer), 0);
+
+    const std::string after = prefix.hive();
+    const auto hive = platform::WineHive::parse(after);
+    ASSERT_TRUE(hive.has_value());
+    const auto values = hive->values(u"Software\\RAGE-MP");
+    ASSERT_EQ(values.size(), 5U);
+    const auto textOf = [&](std::u16string_view name) {
+        const auto* value = hive->findValue(u"Software\\RAGE-MP", name);
+        return value ? value->data : std::vector<std::uint8_t>{};
+    };
+    const bool firstWon = textOf(u"launch2.ip") == platform::hiveStringData(u"a.example") &&
+                          textOf(u"launch2.port") == platform::hiveStringData(u"1111");
+    const bool secondWon = textOf(u"launch2.ip") == platform::hiveStringData(u"b.example") &&
+                           textOf(u"launch2.port") == platform::hiveStringData(u"2222");
+    EXPECT_TRUE(firstWon || secondWon);
+    EXPECT_EQ(textOf(u"launch2.params"), platform::hiveStringData(u"Tarvel Launcher"));
+    // Everything outside the key is as it was, and no temporary file is left behind.
+    EXPECT_EQ(after.substr(0, after.find("\n[Software\\\\RAGE-MP]")),
+              before.substr(0, before.find("\n[Software\\\\RAGE-MP]")));
+    EXPECT_EQ(after.substr(after.find("\n[Software\\\\Test-Key]")),
+              before.substr(before.find("\n[Software\\\\Test-Key]")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix.folder()), {}), 1);
+    EXPECT_EQ(wine.runs().size(), 2U * rounds);
+}
+
+} // namespace
+} // namespace launcher::commands

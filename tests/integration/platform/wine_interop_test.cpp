@@ -1,0 +1,152 @@
+// The registry and process start against a real Wine prefix: the hive this layer writes is the
+// one Wine reads, and while a wineserver runs the layer's `wine reg` route reaches it.
+#include "commands/connect.hpp"
+#include "commands/registry_text.hpp"
+#include "platform/posix/posix_process_starter.hpp"
+#include "platform/posix/spawn.hpp"
+#include "platform/posix/wine_reg_tool.hpp"
+#include "platform/posix/wine_registry.hpp"
+#include "support/temp_prefix.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace launcher::platform {
+namespace {
+
+constexpr std::uint32_t readWrite = registry_access::read | registry_access::write;
+
+class RealWine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_loader = findWineLoader();
+        s_server = findExecutable("/usr/lib/wine/wineserver64", "");
+        if (!s_server) {
+            s_server = findExecutable("wineserver", std::getenv("PATH") ? std::getenv("PATH") : "");
+        }
+        if (!s_loader || !s_server) {
+            return;
+        }
+        s_root = new testing::TempFolder();
+        std::filesystem::create_directory(s_root->path() / "home");
+        // Wine links the user's folders into HOME; keep it away from the real one.
+        for (const auto& [name, value] : std::vector<std::pair<const char*, std::string>>{
+                 {"HOME", (s_root->path() / "home").string()},
+                 {"WINEPREFIX", prefix().string()},
+                 {"WINEDEBUG", "-all"},
+                 {"WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe,winedbg.exe=d"}}) {
+            s_saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name))
+                                                         : std::nullopt);
+            ::setenv(name, value.c_str(), 1);
+        }
+        runWine({"wineboot", "-u"});
+        waitForServerExit();
+    }
+
+    static void TearDownTestSuite() {
+        if (s_root == nullptr) {
+            return;
+        }
+        runServer({"-k"}); // this prefix's server only (WINEPREFIX names it)
+        waitForServerExit();
+        delete s_root;
+        s_root = nullptr;
+        for (const auto& [name, value] : s_saved) {
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        }
+        s_saved.clear();
+    }
+
+    void SetUp() override {
+        if (s_root == nullptr) {
+            GTEST_SKIP() << "Wine is not installed";
+        }
+        ASSERT_TRUE(WinePrefix(prefix()).exists());
+    }
+
+    static std::filesystem::path prefix() { return s_root->path() / "prefix"; }
+
+    static int runWine(std::vector<std::string> arguments) {
+        return runAndWait({*s_loader, std::move(arguments), environmentWith({}), {}}).value_or(-1);
+    }
+    static int runServer(std::vector<std::string> arguments) {
+        return runAndWait({*s_server, std::move(arguments), environmentWith({}), {}}).value_or(-1);
+    }
+    // The server writes the hive when it ends, about a second after its last client.
+    static void waitForServerExit() { runServer({"-w"}); }
+
+    // The key's values as Wine itself reports them.
+    static std::vector<HiveValue> valuesSeenByWine() {
+        return WineRegTool(WinePrefix(prefix()))
+            .exportKey(u"Software\\RAGE-MP")
+            .value_or(std::vector<HiveValue>{});
+    }
+    static std::vector<HiveValue> valuesInFile() {
+        const auto hive = WineHive::parse(testing::readFile(prefix() / "user.reg"));
+        return hive ? hive->values(u"Software\\RAGE-MP") : std::vector<HiveValue>{};
+    }
+
+    static inline testing::TempFolder* s_root = nullptr;
+    static inline std::optional<std::string> s_loader;
+    static inline std::optional<std::string> s_server;
+    static inline std::vector<std::pair<std::string, std::optional<std::string>>> s_saved;
+};
+
+std::vector<HiveValue> launchValues(std::u16string_view ip, std::u16string_view port) {
+    return {{u"launch2.ip", 1, hiveStringData(ip)},
+            {u"launch2.params", 1, hiveStringData(u"Tarvel Launcher")},
+            {u"launch2.port", 1, hiveStringData(port)},
+            {u"rage_path", 1, hiveStringData(u"C:\\RAGEMP")}};
+}
+
+// One test, because making a prefix takes long: first with no server, then with one running.
+TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
+    ASSERT_FALSE(WinePrefix(prefix()).serverRunning());
+    WineRegistry registry{WinePrefix(prefix())};
+    {
+        const auto key = registry.createKey(u"Software\\RAGE-MP", readWrite);
+        ASSERT_TRUE(key.has_value());
+        const ScopedKey scoped(registry, *key);
+        ASSERT_TRUE(registry.setStringValue(*key, u"rage_path", u"C:\\RAGEMP").has_value());
+    }
+    // Any small Windows program will do as the updater; it only has to start.
+    std::filesystem::create_directory(prefix() / "drive_c" / "RAGEMP");
+    std::filesystem::copy_file(prefix() / "drive_c" / "windows" / "system32" / "hostname.exe",
+                               prefix() / "drive_c" / "RAGEMP" / "updater.exe");
+    PosixProcessStarter starter{WinePrefix(prefix())};
+
+    ASSERT_TRUE(commands::connect("сервер.рф", 22006, registry, starter).has_value());
+
+    EXPECT_EQ(valuesSeenByWine(), launchValues(u"сервер.рф", u"22006"));
+    waitForServerExit();
+    EXPECT_EQ(valuesInFile(), launchValues(u"сервер.рф", u"22006"));
+
+    // While a server runs, changes go through `wine reg`.
+    ASSERT_EQ(runServer({"-p5"}), 0); // stays until five seconds after its last client
+    ASSERT_TRUE(WinePrefix(prefix()).serverRunning());
+
+    ASSERT_TRUE(commands::connect("игры.рф", std::nullopt, registry, starter).has_value());
+    // A missing key is made without any value (Wine's `reg add KEY` would add an empty default).
+    const auto fresh = registry.createKey(u"Software\\Tarvel-Fresh", readWrite);
+    ASSERT_TRUE(fresh.has_value());
+    registry.closeKey(*fresh);
+    EXPECT_EQ(WineRegTool(WinePrefix(prefix())).exportKey(u"Software\\Tarvel-Fresh"),
+              std::vector<HiveValue>{});
+
+    // Nothing was written behind the server's back; the server holds the new values.
+    EXPECT_EQ(testing::readFile(prefix() / "user.reg").find("\\x438\\x433\\x440\\x44b"), std::string::npos);
+    ASSERT_TRUE(WinePrefix(prefix()).serverRunning());
+    {
+        const auto key = registry.createKey(u"Software\\RAGE-MP", registry_access::read);
+        ASSERT_TRUE(key.has_value());
+        const ScopedKey scoped(registry, *key);
+        EXPECT_EQ(commands::readRegistryText(registry, *key, u"launch2.ip"), u"игры.рф");
+        EXPECT_EQ(commands::readRegistryText(registry, *key, u"launch2.port"), u"22005");
+        EXPECT_EQ(commands::readRegistryText(registry, *key, u"rage_path"), u"C:\\RAGEMP");
+    }
+    waitForServerExit();
+    EXPECT_EQ(valuesInFile(), launchValues(u"игры.рф", u"22005"));
+}
+
+} // namespace
+} // namespace launcher::platform

@@ -179,7 +179,7 @@ std::optional<std::string> findExecutable(std::string_view name, std::string_vie
         const std::size_t end = std::min(path.find(':', start), path.size());
         const std::string_view folder = path.substr(start, end - start);
         // An empty PATH element means the current folder, as for execvp.
-        const std::string candidate =
+        std::string candidate =
             (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(name);
         if (isExecutableFile(candidate)) {
             return candidate;

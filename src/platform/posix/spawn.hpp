@@ -1,6 +1,7 @@
 // Running other programs: fork and exec with everything prepared before the fork.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@ struct SpawnSpec {
     std::string directory;                // working folder; empty keeps ours
 };
 
-enum class SpawnError {
+enum class SpawnError : std::uint8_t {
     NotFound, // the program or the working folder is missing
     Failed,   // fork, exec or wait failed otherwise
 };

@@ -1,6 +1,7 @@
 // Starting another program the way the Windows shell does (ShellExecuteW).
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
@@ -8,7 +9,7 @@
 namespace launcher::platform {
 
 // Win32 show commands.
-enum class ShowMode : int {
+enum class ShowMode : std::uint8_t {
     Hide = 0,
     Normal = 1, // SW_SHOWNORMAL
     Show = 5,   // SW_SHOW
@@ -22,7 +23,7 @@ struct ShellExecuteRequest {
     ShowMode show = ShowMode::Normal;
 };
 
-enum class StartError {
+enum class StartError : std::uint8_t {
     NotFound,    // the program or its working folder does not exist
     Declined,    // the user or the system refused (for example the consent prompt)
     Unsupported, // a verb or file kind this system cannot start

@@ -30,7 +30,7 @@ inline constexpr std::uint32_t read = 0x20019;  // KEY_READ
 inline constexpr std::uint32_t write = 0x20006; // KEY_WRITE
 } // namespace registry_access
 
-enum class RegistryError {
+enum class RegistryError : std::uint8_t {
     NotFound,     // no such value (or the key vanished)
     MoreData,     // the buffer is smaller than the value
     AccessDenied, // the handle lacks the right, or the system refused

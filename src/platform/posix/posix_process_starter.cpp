@@ -72,18 +72,18 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
         if (!loader || !m_prefix.exists()) {
             return std::unexpected(StartError::NotFound);
         }
-        SpawnSpec spec{*loader, {"start"}, m_prefix.environment(localeOverride()), {}};
+        SpawnCommand command{*loader, {"start"}, m_prefix.environment(localeOverride()), {}};
         if (file->starts_with('/')) {
-            spec.arguments.insert(spec.arguments.end(), {"/unix", *file});
-            spec.directory = *directory;
+            command.arguments.insert(command.arguments.end(), {"/unix", *file});
+            command.directory = *directory;
         } else {
             if (!directory->empty()) {
-                spec.arguments.insert(spec.arguments.end(), {"/d", *directory});
+                command.arguments.insert(command.arguments.end(), {"/d", *directory});
             }
-            spec.arguments.push_back(*file);
+            command.arguments.push_back(*file);
         }
-        spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-        const auto status = runAndWait(spec);
+        command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+        const auto status = runAndWait(command);
         if (!status) {
             return std::unexpected(startErrorOf(status.error()));
         }
@@ -98,7 +98,7 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
     if (!program) {
         return std::unexpected(StartError::NotFound);
     }
-    const auto started = startDetached(SpawnSpec{*program, arguments, environmentWith({}), *directory});
+    const auto started = startDetached(SpawnCommand{*program, arguments, environmentWith({}), *directory});
     if (!started) {
         return std::unexpected(startErrorOf(started.error()));
     }

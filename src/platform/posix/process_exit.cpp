@@ -6,7 +6,7 @@
 namespace launcher::platform {
 
 void exitProcess(int status) {
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);
     ::_exit(status);
 }
 

@@ -20,14 +20,14 @@ struct ExecArrays {
     std::vector<char*> envp;
 };
 
-ExecArrays execArrays(const SpawnSpec& spec) {
+ExecArrays execArrays(const SpawnCommand& command) {
     ExecArrays arrays;
-    arrays.argv.push_back(const_cast<char*>(spec.program.c_str()));
-    for (const std::string& argument : spec.arguments) {
+    arrays.argv.push_back(const_cast<char*>(command.program.c_str()));
+    for (const std::string& argument : command.arguments) {
         arrays.argv.push_back(const_cast<char*>(argument.c_str()));
     }
     arrays.argv.push_back(nullptr);
-    for (const std::string& entry : spec.environment) {
+    for (const std::string& entry : command.environment) {
         arrays.envp.push_back(const_cast<char*>(entry.c_str()));
     }
     arrays.envp.push_back(nullptr);
@@ -35,7 +35,7 @@ ExecArrays execArrays(const SpawnSpec& spec) {
 }
 
 // Only async-signal-safe calls from here on: the parent may have other threads.
-[[noreturn]] void execChild(const SpawnSpec& spec, const ExecArrays& arrays, int errorFd) {
+[[noreturn]] void execChild(const SpawnCommand& command, const ExecArrays& arrays, int errorFd) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -51,12 +51,12 @@ ExecArrays execArrays(const SpawnSpec& spec) {
         dup2(null, 2);
     }
     int error = 0;
-    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) {
+    if (!command.directory.empty() && chdir(command.directory.c_str()) != 0) {
         error = errno;
     } else {
         // Descriptors opened without O_CLOEXEC by other code must not reach the child either.
         syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
-        execve(spec.program.c_str(), arrays.argv.data(), arrays.envp.data());
+        execve(command.program.c_str(), arrays.argv.data(), arrays.envp.data());
         error = errno;
     }
     while (write(errorFd, &error, sizeof error) < 0 && errno == EINTR) {
@@ -94,8 +94,8 @@ bool waitFor(pid_t pid, int& status) {
 
 } // namespace
 
-std::expected<int, SpawnError> runAndWait(const SpawnSpec& spec) {
-    const ExecArrays arrays = execArrays(spec);
+std::expected<int, SpawnError> runAndWait(const SpawnCommand& command) {
+    const ExecArrays arrays = execArrays(command);
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) {
         return std::unexpected(SpawnError::Failed);
@@ -104,7 +104,7 @@ std::expected<int, SpawnError> runAndWait(const SpawnSpec& spec) {
     if (pid == 0) {
         close(errorPipe[0]);
         setsid();
-        execChild(spec, arrays, errorPipe[1]);
+        execChild(command, arrays, errorPipe[1]);
     }
     close(errorPipe[1]);
     if (pid < 0) {
@@ -126,8 +126,8 @@ std::expected<int, SpawnError> runAndWait(const SpawnSpec& spec) {
     return WEXITSTATUS(status);
 }
 
-std::expected<void, SpawnError> startDetached(const SpawnSpec& spec) {
-    const ExecArrays arrays = execArrays(spec);
+std::expected<void, SpawnError> startDetached(const SpawnCommand& command) {
+    const ExecArrays arrays = execArrays(command);
     int errorPipe[2];
     if (pipe2(errorPipe, O_CLOEXEC) != 0) {
         return std::unexpected(SpawnError::Failed);
@@ -139,7 +139,7 @@ std::expected<void, SpawnError> startDetached(const SpawnSpec& spec) {
         setsid();
         const pid_t program = fork();
         if (program == 0) {
-            execChild(spec, arrays, errorPipe[1]);
+            execChild(command, arrays, errorPipe[1]);
         }
         if (program < 0) {
             const int error = errno;
@@ -179,7 +179,7 @@ std::optional<std::string> findExecutable(std::string_view name, std::string_vie
         const std::size_t end = std::min(path.find(':', start), path.size());
         const std::string_view folder = path.substr(start, end - start);
         // An empty PATH element means the current folder, as for execvp.
-        const std::string candidate =
+        std::string candidate =
             (folder.empty() ? std::string(".") : std::string(folder)) + "/" + std::string(name);
         if (isExecutableFile(candidate)) {
             return candidate;

@@ -1,6 +1,7 @@
 // Running other programs: fork and exec with everything prepared before the fork.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -9,14 +10,14 @@
 
 namespace launcher::platform {
 
-struct SpawnSpec {
+struct SpawnCommand {
     std::string program;                  // a path; see findExecutable
     std::vector<std::string> arguments;   // argv[1...]
     std::vector<std::string> environment; // "NAME=value" entries, the whole environment
     std::string directory;                // working folder; empty keeps ours
 };
 
-enum class SpawnError {
+enum class SpawnError : std::uint8_t {
     NotFound, // the program or the working folder is missing
     Failed,   // fork, exec or wait failed otherwise
 };
@@ -25,11 +26,11 @@ enum class SpawnError {
 // no descriptor of ours, so that nothing it leaves running holds our terminal, pipes or locks.
 
 // Runs the program and waits for it; answers its exit status (128 + signal when killed).
-std::expected<int, SpawnError> runAndWait(const SpawnSpec& spec);
+std::expected<int, SpawnError> runAndWait(const SpawnCommand& command);
 
 // Starts the program detached (reparented to init, never a zombie of ours) and returns once it
 // has been executed.
-std::expected<void, SpawnError> startDetached(const SpawnSpec& spec);
+std::expected<void, SpawnError> startDetached(const SpawnCommand& command);
 
 // The program `name` as execvp would find it on `path` (a PATH value); names holding a slash are
 // taken as they are, when executable.

@@ -292,15 +292,14 @@ bool WineHive::setValue(std::u16string_view keyPath, const HiveValue& value, Hiv
     if (key == nullptr) {
         return false;
     }
-    Entry replacement{formatHiveValue(value), value};
+    HiveValue stored = value;
     auto& entries = key->entries;
     const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
         return entry.value && compareNames(entry.value->name, value.name) == 0;
     });
-    if (same != entries.end()) {
-        replacement.value->name = same->value->name; // the stored spelling of the name stays
-        replacement.raw = formatHiveValue(*replacement.value);
-        *same = std::move(replacement);
+    if (same != entries.end() && same->value) {
+        stored.name = same->value->name; // the stored spelling of the name stays
+        *same = Entry{formatHiveValue(stored), stored};
     } else {
         // Wine keeps values sorted by name; a new one goes before the first that sorts after it,
         // else after the key's last non-blank line.
@@ -315,7 +314,7 @@ bool WineHive::setValue(std::u16string_view keyPath, const HiveValue& value, Hiv
                 }
             }
         }
-        entries.insert(position, std::move(replacement));
+        entries.insert(position, Entry{formatHiveValue(stored), stored});
     }
     touch(*key, time);
     return true;

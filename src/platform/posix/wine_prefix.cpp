@@ -60,8 +60,9 @@ bool WinePrefix::serverRunning() const {
     // The server's socket lives in a folder named after the prefix's device and inode, and exists
     // only while the server runs.
     char serverName[64];
-    std::snprintf(serverName, sizeof serverName, "server-%llx-%llx",
-                  static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino));
+    (void)std::snprintf(serverName, sizeof serverName, "server-%llx-%llx",
+                        static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino));
     const std::filesystem::path tmp = "/tmp";
     if (const auto named = namedServerFolder(m_folder);
         named && isSocket(tmp / *named / serverName / "socket")) {

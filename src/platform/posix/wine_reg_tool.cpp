@@ -61,9 +61,9 @@ std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::strin
         return std::unexpected(RegistryError::Unavailable);
     }
     // Under LC_ALL=C Wine turns non-ASCII arguments into garbage; reg itself needs no other locale.
-    SpawnSpec spec{*loader, {"reg"}, m_prefix.environment({"LC_ALL=C.UTF-8"}), {}};
-    spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-    const auto status = runAndWait(spec);
+    SpawnCommand command{*loader, {"reg"}, m_prefix.environment({"LC_ALL=C.UTF-8"}), {}};
+    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+    const auto status = runAndWait(command);
     if (!status) {
         return std::unexpected(RegistryError::Unavailable);
     }

@@ -2,9 +2,11 @@
 
 #include "platform/win32/wide_text.hpp"
 
+// clang-format off: the shell headers need <windows.h> before them.
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 namespace launcher::platform {
 

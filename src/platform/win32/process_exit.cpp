@@ -6,7 +6,7 @@
 namespace launcher::platform {
 
 void exitProcess(int status) {
-    std::fflush(nullptr);
+    (void)std::fflush(nullptr);
     ExitProcess(static_cast<UINT>(status));
 }
 

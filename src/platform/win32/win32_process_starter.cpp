@@ -2,8 +2,10 @@
 #include "platform/process_starter.hpp"
 #include "platform/win32/wide_text.hpp"
 
-#include <shellapi.h>
+// clang-format off: the shell headers need <windows.h> before them.
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 namespace launcher::platform {
 namespace {

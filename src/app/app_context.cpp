@@ -1,8 +1,8 @@
 #include "app/app_context.hpp"
 
 #include "build_settings.hpp"
-#include "launcher_page_assets.hpp"
 #include "config/config_validation.hpp"
+#include "launcher_page_assets.hpp"
 
 namespace launcher::app {
 

@@ -1,7 +1,5 @@
 #include "app/application_builder.hpp"
 
-#include <stdexcept>
-
 #include "assets/asset_server.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/message.hpp"
@@ -10,6 +8,8 @@
 #include "facilities/window_facility.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/shell.hpp"
+
+#include <stdexcept>
 
 namespace launcher::app {
 
@@ -54,12 +54,15 @@ int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
         }
     }
     // The shell's own window operations.
-    (void)dispatcher.registerFacility("window", std::make_shared<facilities::WindowFacility>(shell::findWindow));
+    (void)dispatcher.registerFacility("window",
+                                      std::make_shared<facilities::WindowFacility>(shell::findWindow));
     const bridge::Bridge bridge(dispatcher, bridge::generateCallKey());
 
     AppHandle handle{&context, std::vector<std::string>(argv, argv + argc)};
     shell::ShellHooks hooks;
-    hooks.serveAsset = [assets = context.assets](std::string_view url) { return answerFromStore(*assets, url); };
+    hooks.serveAsset = [assets = context.assets](std::string_view url) {
+        return answerFromStore(*assets, url);
+    };
     hooks.initScript = [&bridge](const shell::WindowControls& window) {
         return bridge::makeInjectedScript(window.label(), window.label(), bridge.callKey());
     };

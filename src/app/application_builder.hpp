@@ -1,14 +1,14 @@
 // Collects the pieces of the application in order and runs it.
 #pragma once
 
+#include "app/app_context.hpp"
+#include "bridge/connect_args.hpp"
+#include "bridge/facility.hpp"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "app/app_context.hpp"
-#include "bridge/connect_args.hpp"
-#include "bridge/facility.hpp"
 
 namespace launcher::app {
 

@@ -2,14 +2,14 @@
 
 #include "app/application_builder.hpp"
 #include "app/desktop_opener.hpp"
+#include "app/update_task.hpp"
 #include "commands/connect.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
-#include "platform/known_folders.hpp"
-#include "shell/shell.hpp"
 #include "facilities/updater_facility.hpp"
-#include "app/update_task.hpp"
+#include "platform/known_folders.hpp"
 #include "runtime/sized_thread.hpp"
+#include "shell/shell.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -31,8 +31,8 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     std::filesystem::path folder =
         platform::applicationDataFolder(config.identifier).value_or(std::filesystem::temp_directory_path());
     auto service = std::make_shared<net::FetchService>(
-        sharedHttpClient(),
-        net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder), net::defaultFetchUserAgent()});
+        sharedHttpClient(), net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder),
+                                               net::defaultFetchUserAgent()});
     return std::make_shared<facilities::HttpFacility>(std::move(service));
 }
 

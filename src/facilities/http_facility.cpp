@@ -1,16 +1,16 @@
 #include "facilities/http_facility.hpp"
 
-#include <limits>
-
 #include "bridge/scope_checks.hpp"
+
+#include <limits>
 
 namespace launcher::facilities {
 
 namespace {
 
 std::string argumentError(std::string_view key, std::string_view command, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-           std::string(reason);
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+           "`: " + std::string(reason);
 }
 
 const nlohmann::json* objectOf(const bridge::Payload& payload) {
@@ -23,8 +23,8 @@ std::expected<net::ResourceId, std::string> readResourceId(const bridge::Payload
                                                            std::string_view command) {
     const nlohmann::json* args = objectOf(payload);
     if (args == nullptr || !args->contains("rid")) {
-        return std::unexpected(argumentError("rid", command, "command " + std::string(command) +
-                                                                 " missing required key rid"));
+        return std::unexpected(
+            argumentError("rid", command, "command " + std::string(command) + " missing required key rid"));
     }
     const nlohmann::json& rid = args->at("rid");
     if (!rid.is_number_unsigned() || rid.get<std::uint64_t>() > std::numeric_limits<net::ResourceId>::max()) {
@@ -106,7 +106,8 @@ std::expected<net::ClientConfig, std::string> readClientConfig(const bridge::Pay
     }
     config.data = std::move(*data);
     if (const auto found = input.find("maxRedirections"); found != input.end() && !found->is_null()) {
-        if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
+        if (!found->is_number_unsigned() ||
+            found->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
             return fail("expected maxRedirections to be a non-negative integer");
         }
         config.maxRedirections = found->get<std::uint32_t>();

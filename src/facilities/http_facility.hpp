@@ -1,10 +1,10 @@
 // "plugin:http|...": the page's scoped HTTP fetch, over the program's one HTTP client.
 #pragma once
 
-#include <memory>
-
 #include "bridge/facility.hpp"
 #include "net/fetch_service.hpp"
+
+#include <memory>
 
 namespace launcher::facilities {
 

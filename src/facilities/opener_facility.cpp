@@ -1,8 +1,8 @@
 #include "facilities/opener_facility.hpp"
 
-#include <cctype>
-
 #include "bridge/scope_checks.hpp"
+
+#include <cctype>
 
 namespace launcher::facilities {
 
@@ -33,7 +33,8 @@ std::string percentEncodePath(std::string_view path) {
 
 std::string folderUriOf(std::string_view path) {
     const auto slash = path.rfind('/');
-    const std::string_view folder = slash == std::string_view::npos || slash == 0 ? "/" : path.substr(0, slash);
+    const std::string_view folder =
+        slash == std::string_view::npos || slash == 0 ? "/" : path.substr(0, slash);
     return "file://" + percentEncodePath(folder);
 }
 
@@ -52,7 +53,8 @@ void OpenerFacility::invoke(std::string_view operation, bridge::Invocation call)
 void OpenerFacility::openUrl(const bridge::Invocation& call) {
     const nlohmann::json* args = objectOf(call);
     if (args == nullptr || !args->contains("url") || !args->at("url").is_string()) {
-        call.responder.reject("invalid args `url` for command `open_url`: command open_url missing required key url");
+        call.responder.reject(
+            "invalid args `url` for command `open_url`: command open_url missing required key url");
         return;
     }
     const auto url = args->at("url").get<std::string>();
@@ -75,8 +77,8 @@ void OpenerFacility::revealItem(const bridge::Invocation& call) {
     const nlohmann::json* args = objectOf(call);
     const nlohmann::json* paths = args != nullptr && args->contains("paths") ? &args->at("paths") : nullptr;
     if (paths == nullptr || !paths->is_array() || paths->empty()) {
-        call.responder.reject(
-            "invalid args `paths` for command `reveal_item_in_dir`: command reveal_item_in_dir missing required key paths");
+        call.responder.reject("invalid args `paths` for command `reveal_item_in_dir`: command "
+                              "reveal_item_in_dir missing required key paths");
         return;
     }
     for (const auto& path : *paths) {

@@ -2,11 +2,11 @@
 // opener's scope.
 #pragma once
 
+#include "bridge/facility.hpp"
+
 #include <expected>
 #include <functional>
 #include <string>
-
-#include "bridge/facility.hpp"
 
 namespace launcher::facilities {
 

@@ -7,9 +7,9 @@ namespace launcher::facilities {
 
 namespace {
 
-constexpr std::array operations{std::string_view("close"), std::string_view("minimize"),
-                                std::string_view("start_dragging"), std::string_view("internal_toggle_maximize"),
-                                std::string_view("set_decorations")};
+constexpr std::array operations{
+    std::string_view("close"), std::string_view("minimize"), std::string_view("start_dragging"),
+    std::string_view("internal_toggle_maximize"), std::string_view("set_decorations")};
 
 const nlohmann::json* argument(const bridge::Payload& payload, std::string_view key) {
     const auto* object = std::get_if<nlohmann::json>(&payload);

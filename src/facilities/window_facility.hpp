@@ -1,11 +1,11 @@
 // "plugin:window|...": the window operations the page and its drag strip ask for.
 #pragma once
 
-#include <functional>
-#include <string_view>
-
 #include "bridge/facility.hpp"
 #include "shell/shell.hpp"
+
+#include <functional>
+#include <string_view>
 
 namespace launcher::facilities {
 

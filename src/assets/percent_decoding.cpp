@@ -1,42 +1,13 @@
 #include "assets/percent_decoding.hpp"
 
+#include "encoding/percent.hpp"
+
 #include <cstdint>
 
 namespace launcher::assets {
 namespace {
 
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                bytes += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        bytes += text[i];
-    }
-    return bytes;
-}
 
 // How many continuation bytes a lead byte needs and the range its first one must lie in
 // (narrowed for E0, ED, F0 and F4 to exclude overlong forms, surrogates and values past U+10FFFF).
@@ -108,7 +79,7 @@ std::string toValidUtf8(std::string_view bytes) {
 } // namespace
 
 std::string percentDecodeLossy(std::string_view text) {
-    return toValidUtf8(percentDecode(text));
+    return toValidUtf8(encoding::percentDecode(text));
 }
 
 } // namespace launcher::assets

@@ -1,6 +1,6 @@
 #include "bridge/message.hpp"
 
-#include "bridge/base64.hpp"
+#include "encoding/base64.hpp"
 
 #include <array>
 #include <random>
@@ -67,7 +67,7 @@ std::expected<Message, std::string> parseMessage(std::string_view text) {
     if (json != payload->end() && bytes == payload->end()) {
         message.payload = std::move(*json);
     } else if (bytes != payload->end() && json == payload->end() && bytes->is_string()) {
-        auto decoded = decodeBase64(bytes->get_ref<const std::string&>());
+        auto decoded = encoding::decodeBase64(bytes->get_ref<const std::string&>());
         if (!decoded) {
             return std::unexpected("payload bytes are not Base64");
         }
@@ -85,7 +85,7 @@ std::string encodeReply(const Answer& answer) {
         reply = {{"ok", true}, {"value", answer.json()}};
         break;
     case Answer::Kind::Binary:
-        reply = {{"ok", true}, {"bytes", encodeBase64(answer.data())}};
+        reply = {{"ok", true}, {"bytes", encoding::encodeBase64(answer.data())}};
         break;
     case Answer::Kind::Error:
         reply = {{"ok", false}, {"error", answer.json()}};

@@ -1,5 +1,7 @@
 #include "net/data_url.hpp"
 
+#include "encoding/base64.hpp"
+#include "encoding/percent.hpp"
 #include "net/http_header.hpp"
 
 #include <algorithm>
@@ -21,80 +23,10 @@ std::string_view trimAsciiWhitespace(std::string_view text) {
     return text;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-Bytes percentDecode(std::string_view text) {
-    Bytes out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<std::uint8_t>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(static_cast<std::uint8_t>(text[i]));
-        }
-    }
-    return out;
-}
-
-int base64Value(std::uint8_t c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
 // The "forgiving-base64 decode" of the Infra standard.
-std::optional<Bytes> forgivingBase64Decode(Bytes input) {
-    std::erase_if(input, [](std::uint8_t c) { return isAsciiWhitespace(static_cast<char>(c)); });
-    if (input.size() % 4 == 0) {
-        for (int i = 0; i < 2 && !input.empty() && input.back() == '='; ++i) {
-            input.pop_back();
-        }
-    }
-    if (input.size() % 4 == 1) {
-        return std::nullopt;
-    }
-    Bytes out;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (const std::uint8_t c : input) {
-        const int value = base64Value(c);
-        if (value < 0) {
-            return std::nullopt;
-        }
-        buffer = (buffer << 6) | static_cast<unsigned>(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xff));
-        }
-    }
-    return out;
+std::optional<Bytes> forgivingBase64Decode(std::string input) {
+    std::erase_if(input, isAsciiWhitespace);
+    return encoding::decodeBase64(input);
 }
 
 // Whether the type ends in ";", any spaces, and "base64" in any case; if so, strips that part.
@@ -136,9 +68,10 @@ std::expected<DataUrl, std::string> decodeDataUrl(std::string_view url) {
         return std::unexpected("invalid data URL: no comma after the media type");
     }
     std::string mimeType(trimAsciiWhitespace(input.substr(0, comma)));
-    Bytes body = percentDecode(input.substr(comma + 1));
+    std::string decodedText = encoding::percentDecode(input.substr(comma + 1));
+    Bytes body(decodedText.begin(), decodedText.end());
     if (takeBase64Marker(mimeType)) {
-        auto decoded = forgivingBase64Decode(std::move(body));
+        auto decoded = forgivingBase64Decode(std::move(decodedText));
         if (!decoded) {
             return std::unexpected("invalid data URL: the body is not valid Base64");
         }

@@ -1,6 +1,6 @@
 #include "update/minisign.hpp"
 
-#include "update/base64.hpp"
+#include "encoding/base64.hpp"
 #include "update/utf8.hpp"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ constexpr std::string_view trustedCommentPrefix = "trusted comment: ";
 
 // The outer layer: Base64 of a text file.
 std::expected<std::string, UpdaterError> decodeFileText(std::string_view base64, std::string_view what) {
-    const auto bytes = decodeBase64(base64);
+    const auto bytes = encoding::decodeBase64(base64);
     if (!bytes) {
         return std::unexpected(
             UpdaterError{UpdaterErrorKind::Base64, "the " + std::string(what) + " is not valid Base64"});
@@ -45,7 +45,7 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 template <std::size_t N>
 std::expected<std::array<std::uint8_t, N>, UpdaterError> decodeExactly(std::string_view line) {
-    const auto bytes = decodeBase64(line);
+    const auto bytes = encoding::decodeBase64(line);
     if (!bytes || bytes->size() != N) {
         return std::unexpected(UpdaterError::invalidEncoding());
     }

@@ -1,6 +1,6 @@
-#include "bridge/base64.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/message.hpp"
+#include "encoding/base64.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -80,8 +80,9 @@ TEST(Bridge, AnswersCallsWithTheKeyFromTheMainWindowOnTheAssetOrigin) {
     for (std::size_t i = 0; i < all.size(); ++i) {
         all[i] = static_cast<std::uint8_t>(i);
     }
-    const nlohmann::json bytesReply = h.send(h.message("plugin:echo|echo", {{"bytes", encodeBase64(all)}}));
-    EXPECT_EQ(decodeBase64(bytesReply.at("bytes").get<std::string>()), all);
+    const nlohmann::json bytesReply =
+        h.send(h.message("plugin:echo|echo", {{"bytes", encoding::encodeBase64(all)}}));
+    EXPECT_EQ(encoding::decodeBase64(bytesReply.at("bytes").get<std::string>()), all);
     EXPECT_EQ(h.send(h.message("plugin:echo|echo", {{"bytes", ""}})),
               (nlohmann::json{{"ok", true}, {"bytes", ""}}));
 }
@@ -173,12 +174,12 @@ TEST(Wire, Base64RoundTripsAndRefusesForeignCharacters) {
         {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}};
     for (const auto& [plain, encoded] : cases) {
         const Bytes bytes(plain, plain + std::strlen(plain));
-        EXPECT_EQ(encodeBase64(bytes), encoded);
-        EXPECT_EQ(decodeBase64(encoded), bytes);
+        EXPECT_EQ(encoding::encodeBase64(bytes), encoded);
+        EXPECT_EQ(encoding::decodeBase64(encoded), bytes);
     }
-    EXPECT_EQ(decodeBase64("Zm8"), (Bytes{'f', 'o'}));
+    EXPECT_EQ(encoding::decodeBase64("Zm8"), (Bytes{'f', 'o'}));
     for (const char* invalid : {"Z", "Zm9v!", "Zm 9v", "Zm9v-_==", "Zg===", "=Zg="}) {
-        EXPECT_FALSE(decodeBase64(invalid).has_value()) << invalid;
+        EXPECT_FALSE(encoding::decodeBase64(invalid).has_value()) << invalid;
     }
 }
 

@@ -1,6 +1,6 @@
 // Runs the injected script under Node with a stand-in for the web view, and checks what it posts
 // against the host's own message parser and what it makes of the host's own replies.
-#include "bridge/base64.hpp"
+#include "encoding/base64.hpp"
 #include "bridge/message.hpp"
 #include "bridge/scripts.hpp"
 

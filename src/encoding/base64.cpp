@@ -1,8 +1,8 @@
-#include "bridge/base64.hpp"
+#include "encoding/base64.hpp"
 
 #include <array>
 
-namespace launcher::bridge {
+namespace launcher::encoding {
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr std::array<int, 256> decodeTable = makeDecodeTable();
 
 } // namespace
 
-std::string encodeBase64(const Bytes& bytes) {
+std::string encodeBase64(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
@@ -43,7 +43,7 @@ std::string encodeBase64(const Bytes& bytes) {
     return out;
 }
 
-std::optional<Bytes> decodeBase64(std::string_view text) {
+std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
     if (text.size() % 4 == 0 && text.ends_with("==")) {
         text.remove_suffix(2);
     } else if (text.size() % 4 == 0 && text.ends_with('=')) {
@@ -52,7 +52,7 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     if (text.size() % 4 == 1) {
         return std::nullopt;
     }
-    Bytes out;
+    std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3 + 2);
     unsigned buffer = 0;
     int bits = 0;
@@ -71,4 +71,4 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
     return out;
 }
 
-} // namespace launcher::bridge
+} // namespace launcher::encoding

@@ -1,0 +1,60 @@
+#include "encoding/base64.hpp"
+#include "encoding/percent.hpp"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace launcher::encoding {
+namespace {
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+TEST(Base64, DecodesWithAndWithoutPaddingAndRefusesWhatNoEncodingMakes) {
+    struct Case {
+        std::string_view text;
+        std::optional<std::string_view> decoded;
+    };
+    for (const Case& c :
+         {Case{"", ""}, Case{"Zg==", "f"}, Case{"Zg", "f"}, Case{"Zm8=", "fo"}, Case{"Zm8", "fo"},
+          Case{"Zm9v", "foo"}, Case{"Zm9vYg", "foob"}, Case{"Z", std::nullopt}, Case{"Zm9v!", std::nullopt},
+          Case{"Zm 9v", std::nullopt}, Case{"Zg===", std::nullopt}, Case{"=Zg=", std::nullopt},
+          Case{"Zm9v-_", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        const auto decoded = decodeBase64(c.text);
+        ASSERT_EQ(decoded.has_value(), c.decoded.has_value());
+        if (decoded) {
+            EXPECT_EQ(*decoded, bytesOf(*c.decoded));
+        }
+    }
+}
+
+TEST(Base64, EveryByteValueRoundTrips) {
+    std::vector<std::uint8_t> all(256);
+    std::iota(all.begin(), all.end(), 0);
+    for (std::size_t length = 0; length <= all.size(); length += 85) {
+        const std::span<const std::uint8_t> part(all.data(), length);
+        const std::string text = encodeBase64(part);
+        EXPECT_EQ(text.size() % 4, 0U);
+        EXPECT_EQ(decodeBase64(text), std::vector<std::uint8_t>(part.begin(), part.end()));
+    }
+}
+
+TEST(Percent, DecodesOnlyCompleteEscapes) {
+    struct Case {
+        std::string_view text;
+        std::string_view decoded;
+    };
+    for (const Case& c : {Case{"%5Fapp", "_app"}, Case{"%5fapp", "_app"}, Case{"%", "%"}, Case{"%4", "%4"},
+                          Case{"%zz", "%zz"}, Case{"a%41", "aA"}, Case{"%%41", "%A"},
+                          Case{"%D0%96", "\xD0\x96"}, Case{"%00", std::string_view("\0", 1)}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(percentDecode(c.text), c.decoded);
+    }
+    EXPECT_EQ(hexDigitValue('g'), -1);
+    EXPECT_EQ(hexDigitValue('F'), 15);
+}
+
+} // namespace
+} // namespace launcher::encoding

@@ -24,9 +24,9 @@ window.__TARVEL__.invoke(command, args).then(
   (error) => done({rejected: error, type: typeof error}));
 """
 
-# Adds one frame to the page and, after it had its chance to load, reports what is in it and what
-# its script could do: it posts a call to the host's message handler itself (with a guessed key,
-# since the real one never leaves the top frame's injected script) and tells the page the answer.
+# Adds one frame to the page and reports what is in it once it has had its chance to load: a
+# second frame, on the asset origin and added after it, loads in any case, and a refused frame
+# gives no sign of its own. A frame's script reports to the page with postMessage.
 FRAME = """
 const [kind, source, done] = arguments;
 const reports = [];
@@ -34,11 +34,23 @@ window.addEventListener('message', (event) => reports.push(event.data));
 const frame = document.createElement('iframe');
 if (kind === 'srcdoc') frame.srcdoc = source; else frame.src = source;
 document.body.appendChild(frame);
-setTimeout(() => {
+const control = document.createElement('iframe');
+control.addEventListener('load', () => setTimeout(() => {
   let location = null;
   try { location = frame.contentWindow.location.href; } catch (error) { location = 'cross-origin'; }
   done({location, reports});
-}, 3000);
+}, 500));
+control.src = '/?control';
+document.body.appendChild(control);
+"""
+
+# Adds a frame on the asset origin and answers its location once it has loaded.
+LOAD_FRAME = """
+const [source, done] = arguments;
+const frame = document.createElement('iframe');
+frame.addEventListener('load', () => done(frame.contentWindow.location.href));
+frame.src = source;
+document.body.appendChild(frame);
 """
 
 FRAME_SCRIPT = """<script>
@@ -159,9 +171,9 @@ class PageCalls(unittest.TestCase):
                                  {"location": "about:blank", "reports": []})
         self.assertEqual(self.outside.requests(), [], "an outside frame was requested")
         # A frame on the asset origin loads, but gets no entry point and no key: its call is refused.
-        framed = self.driver.execute_async(FRAME, "src", "tarvel://localhost/framed")
-        self.assertEqual(framed["location"], "tarvel://localhost/framed")
-        # The page's own document does not carry the test's frame script; post from an empty frame.
+        self.assertEqual(self.driver.execute_async(LOAD_FRAME, "tarvel://localhost/framed"),
+                         "tarvel://localhost/framed")
+        # Such a frame runs the page's own scripts, not the test's: post from an empty frame instead.
         self.assertEqual(self.driver.execute_async(POST_FROM_FRAME), {
             "reply": {"ok": False, "error": "Command connect not allowed by ACL"}, "tarvel": "undefined"})
         self.assert_host_untouched(hive)
@@ -177,11 +189,11 @@ class PageCalls(unittest.TestCase):
                         self.driver.navigate(url)
                     self.assertEqual(refused.exception.error, "timeout")
                     self.assertEqual(self.driver.url(), PAGE)
-            # A navigation on the asset origin still completes.
-            self.driver.navigate(PAGE + "?after")
-            self.assertEqual(self.driver.url(), PAGE + "?after")
         finally:
             self.driver.command("POST", "/timeouts", {"pageLoad": 60000})
+        # A navigation on the asset origin still completes.
+        self.driver.navigate(PAGE + "?after")
+        self.assertEqual(self.driver.url(), PAGE + "?after")
         self.assertEqual(self.outside.requests(), [], "the outside page was requested")
         self.assertEqual(self.invoke("plugin:window|set_size", {}),
                          {"rejected": "Command plugin:window|set_size not allowed by ACL", "type": "string"})

@@ -180,9 +180,12 @@ class PageCalls(unittest.TestCase):
 
     def test_the_view_never_leaves_the_asset_origin(self):
         hive = self.prefix.hive()
+        outside = f"http://127.0.0.1:{self.outside.port}/frame.html"
+        # Nor does the page open another window.
+        self.driver.execute("window.open(arguments[0], '_blank')", outside)
         self.driver.command("POST", "/timeouts", {"pageLoad": 5000})
         try:
-            for url in [f"http://127.0.0.1:{self.outside.port}/frame.html", "data:text/html," + FRAME_SCRIPT]:
+            for url in [outside, "data:text/html," + FRAME_SCRIPT]:
                 with self.subTest(url=url[:30]):
                     # The refused load never completes, so the driver gives up waiting for it.
                     with self.assertRaises(WebDriverError) as refused:
@@ -194,6 +197,7 @@ class PageCalls(unittest.TestCase):
         # A navigation on the asset origin still completes.
         self.driver.navigate(PAGE + "?after")
         self.assertEqual(self.driver.url(), PAGE + "?after")
+        self.assertEqual(len(self.driver.command("GET", "/window/handles")), 1)
         self.assertEqual(self.outside.requests(), [], "the outside page was requested")
         self.assertEqual(self.invoke("plugin:window|set_size", {}),
                          {"rejected": "Command plugin:window|set_size not allowed by ACL", "type": "string"})

@@ -25,5 +25,17 @@ TEST(StartupDeathTest, AContextFactoryThatThrowsIsAFailedContextBuild) {
                 "the application context failed during its creation: boom");
 }
 
+TEST(StartupDeathTest, AnUpdaterEndpointWithoutHttpsEndsTheProcessWithStatus101) {
+    static LauncherConfig config = launcherConfig();
+    config.plugins["updater"]["endpoints"] = {"http://launcher.tarvel.invalid/latest.json"};
+    const ContextFactory insecure = []() -> std::expected<AppContext, std::string> {
+        return AppContext{&config, nullptr};
+    };
+    char name[] = "tarvel-launcher";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(runLauncher(1, argv, insecure), testing::ExitedWithCode(fatalExitStatus),
+                "The configured updater endpoint must use a secure protocol like `https`\\.");
+}
+
 } // namespace
 } // namespace launcher::app

@@ -66,6 +66,7 @@ class Feed:
     def close(self):
         self.process.stdin.close()
         self.process.wait(timeout=30)
+        self.process.stdout.close()
 
 
 def signed(folder, package):
@@ -163,7 +164,8 @@ class SelfUpdate(unittest.TestCase):
         with XSession(1600, 900) as session:
             process = session.spawn([LAUNCHER], self.environment())
             process.stdout.close()  # every progress line now meets a broken pipe
-            self.assertEqual(process.wait(timeout=120), 0, process.stderr.read())
+            with process.stderr:
+                self.assertEqual(process.wait(timeout=120), 0, process.stderr.read())
         self.assertEqual(self.wine_runs(),
                          [["start", "/unix", self.installer_path(), "/P", "/R", "/UPDATE", "/ARGS"]])
 
@@ -194,7 +196,8 @@ class SelfUpdate(unittest.TestCase):
             session.wait_for_window(TITLE, process=process)
             self.assertRegex(process.stdout.readline(), r"^downloaded \d+ from Some\(\d+\)$")
             session.run(["wmctrl", "-c", "Тарвель"])
-            self.assertEqual(process.wait(timeout=30), 0)
+            _, stderr = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 0, stderr)
         self.assertEqual(self.wine_runs(), [])
 
     def test_a_failing_check_is_reported_and_the_window_stays(self):

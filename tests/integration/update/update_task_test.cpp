@@ -67,9 +67,13 @@ json feedAndPackage(const Bytes& package, const std::string& signature, std::str
                         bytesRoute("/package", package)});
 }
 
-std::string onlyEntry(const std::filesystem::path& folder) {
-    const auto entries = folderEntries(folder);
-    return entries.size() == 1 ? entries.front() : "";
+// The name of the one folder the task made in the temporary directory.
+std::string updaterFolder(const std::filesystem::path& temp) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names.size() == 1 ? names.front() : "";
 }
 
 TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments) {
@@ -97,7 +101,7 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     EXPECT_EQ(previous, package.size());
     EXPECT_EQ(lines.back(), "download finished");
 
-    const std::string folder = onlyEntry(task.temp.path());
+    const std::string folder = updaterFolder(task.temp.path());
     EXPECT_TRUE(std::regex_match(folder, std::regex("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}"))) << folder;
     const auto installer = task.temp.path() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
     std::ifstream written(installer, std::ios::binary);
@@ -117,7 +121,7 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     task.systemRoot = "C:\\Windows";
     task.run(http, updaterSettings({std::string(feedUrl)}));
 
-    const auto msi = task.temp.path() / onlyEntry(task.temp.path()) / "Tarvel-Launcher-1.0.2-installer.msi";
+    const auto msi = task.temp.path() / updaterFolder(task.temp.path()) / "Tarvel-Launcher-1.0.2-installer.msi";
     ASSERT_TRUE(std::filesystem::exists(msi));
     EXPECT_EQ(task.events.lines(),
               (std::vector<std::string>{"before exit",

@@ -106,7 +106,8 @@ Signed writeSignedPackage(const fs::path& file, std::size_t size) {
     crypto_sign_detached(global.data(), nullptr, globalInput.data(), globalInput.size(), sk.data());
     sodium_memzero(sk.data(), sk.size());
 
-    return {base64("untrusted comment: minisign public key\n" + base64(keyRecord.data(), keyRecord.size()) + "\n"),
+    return {base64("untrusted comment: minisign public key\n" + base64(keyRecord.data(), keyRecord.size()) +
+                   "\n"),
             base64("untrusted comment: signature\n" + base64(sigRecord.data(), sigRecord.size()) +
                    "\ntrusted comment: " + comment + "\n" + base64(global.data(), global.size()) + "\n")};
 }
@@ -115,7 +116,8 @@ Signed writeSignedPackage(const fs::path& file, std::size_t size) {
 class Server {
 public:
     Server(const fs::path& folder, const fs::path& file) {
-        const std::string certs = "'" + (supportDir / "make-test-certs.sh").string() + "' '" + folder.string() + "'";
+        const std::string certs =
+            "'" + (supportDir / "make-test-certs.sh").string() + "' '" + folder.string() + "'";
         if (std::system(certs.c_str()) != 0) {
             throw std::runtime_error("could not make the test certificates");
         }
@@ -215,14 +217,15 @@ int main(int argc, char** argv) {
             launcher::update::downloadPackage(http, pool, update, {},
                                               [&](auto result) { done.set_value(std::move(result)); });
             auto package = done.get_future().get();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (!package) {
                 throw std::runtime_error(package.error().message);
             }
             const double after = selfPeakMiB();
             std::printf("package                      %8zu MiB\n", sizeMiB);
-            std::printf("download + verify, peak RSS  %8.1f MiB (%.1f MiB above the start) in %.2f s\n", after,
-                        after - before, seconds);
+            std::printf("download + verify, peak RSS  %8.1f MiB (%.1f MiB above the start) in %.2f s\n",
+                        after, after - before, seconds);
             std::printf("curl -o /dev/null, peak RSS  %8.1f MiB\n", curlPeakMiB(server.url()));
         }
         fs::remove_all(folder);

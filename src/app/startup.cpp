@@ -2,16 +2,16 @@
 
 #include "app/application_builder.hpp"
 #include "app/desktop_opener.hpp"
+#include "app/exit_cleanup.hpp"
+#include "app/update_task.hpp"
 #include "commands/connect.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
-#include "platform/known_folders.hpp"
-#include "shell/shell.hpp"
 #include "facilities/updater_facility.hpp"
-#include "app/update_task.hpp"
-#include "app/exit_cleanup.hpp"
 #include "platform/executable.hpp"
+#include "platform/known_folders.hpp"
 #include "runtime/sized_thread.hpp"
+#include "shell/shell.hpp"
 #include "update/updater_settings.hpp"
 
 #include <csignal>
@@ -28,8 +28,8 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     std::filesystem::path folder =
         platform::applicationDataFolder(config.identifier).value_or(std::filesystem::temp_directory_path());
     auto service = std::make_shared<net::FetchService>(
-        sharedHttpClient(),
-        net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder), net::defaultFetchUserAgent()});
+        sharedHttpClient(), net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder),
+                                               net::defaultFetchUserAgent()});
     return std::make_shared<facilities::HttpFacility>(std::move(service));
 }
 

@@ -13,14 +13,14 @@ namespace launcher::app {
 
 void spawnUpdateTask(const AppHandle& handle) {
     const LauncherConfig& config = *handle.context->config;
-    update::UpdateTaskInputs inputs{
-        config.plugins.at("updater"),
-        update::runningApplication(config.productName, config.version, handle.arguments,
-                                   platform::executablePath(), runExitCleanUp)};
-    update::UpdateTaskServices services{
-        sharedHttpClient(), runtime::WorkerPool::shared(), update::systemInstallServices(),
-        [](std::string_view line) { update::writeLine(stdout, line); },
-        [](std::string_view line) { update::writeLine(stderr, line); }};
+    update::UpdateTaskInputs inputs{config.plugins.at("updater"),
+                                    update::runningApplication(config.productName, config.version,
+                                                               handle.arguments, platform::executablePath(),
+                                                               runExitCleanUp)};
+    update::UpdateTaskServices services{sharedHttpClient(), runtime::WorkerPool::shared(),
+                                        update::systemInstallServices(),
+                                        [](std::string_view line) { update::writeLine(stdout, line); },
+                                        [](std::string_view line) { update::writeLine(stderr, line); }};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

@@ -20,8 +20,9 @@ struct HandOverServices {
 };
 
 // Checks that the installer file is there before anything is torn down, runs the clean-up, starts
-// the installer (the shell's "open", shown normally, no working folder) and exits with status 0. When the start fails the process stays alive and the
-// error names the installer, so the launcher keeps running rather than vanishing silently.
+// the installer (the shell's "open", shown normally, no working folder) and exits with status 0. When the
+// start fails the process stays alive and the error names the installer, so the launcher keeps running rather
+// than vanishing silently.
 std::expected<void, UpdaterError> handOver(const PreparedInstaller& installer, const InstallerLaunch& launch,
                                            HandOverServices& services);
 

@@ -141,7 +141,8 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
 std::optional<UpdaterError> manifestGrowthError(std::size_t received, std::size_t piece) {
     if (piece > maxManifestSize - std::min(received, maxManifestSize)) {
         return UpdaterError{UpdaterErrorKind::Http, "the update manifest is larger than " +
-                                                        std::to_string(maxManifestSize / (1024 * 1024)) + " MiB"};
+                                                        std::to_string(maxManifestSize / (1024 * 1024)) +
+                                                        " MiB"};
     }
     return std::nullopt;
 }
@@ -163,12 +164,12 @@ std::optional<UpdaterError> packageGrowthError(std::uint64_t received, std::size
         return std::nullopt;
     }
     if (total && *total <= maxPackageSize) {
-        return UpdaterError{UpdaterErrorKind::Http, "the package is longer than its announced Content-Length of " +
-                                                        std::to_string(*total) + " bytes"};
+        return UpdaterError{UpdaterErrorKind::Http,
+                            "the package is longer than its announced Content-Length of " +
+                                std::to_string(*total) + " bytes"};
     }
-    return UpdaterError{UpdaterErrorKind::Http,
-                        "the package is larger than the limit of " +
-                            std::to_string(maxPackageSize / (1024 * 1024)) + " MiB"};
+    return UpdaterError{UpdaterErrorKind::Http, "the package is larger than the limit of " +
+                                                    std::to_string(maxPackageSize / (1024 * 1024)) + " MiB"};
 }
 
 std::string progressLine(std::uint64_t downloaded, std::optional<std::uint64_t> total) {

@@ -25,12 +25,11 @@ struct TaskState {
 
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
     state->downloaded = 0;
-    DownloadProgress progress{
-        [state](std::uint64_t length, std::optional<std::uint64_t> total) {
-            state->downloaded += length;
-            state->services.printLine(progressLine(state->downloaded, total));
-        },
-        [state] { state->services.printLine("download finished"); }};
+    DownloadProgress progress{[state](std::uint64_t length, std::optional<std::uint64_t> total) {
+                                  state->downloaded += length;
+                                  state->services.printLine(progressLine(state->downloaded, total));
+                              },
+                              [state] { state->services.printLine("download finished"); }};
     downloadPackage(state->services.http, state->services.pool, *update, std::move(progress),
                     [state, update](std::expected<Package, UpdaterError> package) {
                         // On a worker: writing the installer and the hand-over happen here.

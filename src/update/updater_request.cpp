@@ -6,8 +6,8 @@ namespace launcher::update {
 
 std::expected<net::Request, UpdaterError> updaterRequest(std::string url, const RequestOptions& options) {
     if (options.proxy || options.noProxy) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Settings,
-                                            "proxy settings for the updater are not supported"});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Settings, "proxy settings for the updater are not supported"});
     }
     net::Request request;
     request.method = "GET";

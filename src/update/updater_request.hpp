@@ -14,7 +14,7 @@
 namespace launcher::update {
 
 struct RequestOptions {
-    const HeaderList& headers; // the extra headers, sent first
+    const HeaderList& headers;  // the extra headers, sent first
     std::string_view mediaType; // Accept, unless the extra headers name one
     const UpdaterSettings& settings;
     std::optional<std::chrono::milliseconds> timeout;

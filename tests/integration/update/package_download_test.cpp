@@ -1,8 +1,7 @@
 // The download and its verification against a real HTTPS server on loopback.
-#include "update_loopback.hpp"
-
 #include "support/async_result.hpp"
 #include "update/package_download.hpp"
+#include "update_loopback.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -63,12 +62,18 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
         std::string total;
     };
     const std::vector<Case> cases = {
-        {"announced size, prehashed signature", {{"drip", {{"pieces", 5}, {"delayMs", 20}}}},
-         SignatureForm::prehashed, size},
+        {"announced size, prehashed signature",
+         {{"drip", {{"pieces", 5}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
+         size},
         {"legacy signature over the raw bytes", json::object(), SignatureForm::legacy, size},
-        {"no Content-Length", {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
-         SignatureForm::prehashed, "None"},
-        {"chunked", {{"chunked", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}}, SignatureForm::prehashed,
+        {"no Content-Length",
+         {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
+         "None"},
+        {"chunked",
+         {{"chunked", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
          "None"},
     };
     for (const Case& c : cases) {
@@ -107,10 +112,16 @@ TEST(PackageDownload, FailuresNameTheirCause) {
     longerThanAnnounced["headers"] = json::array({json::array({"Content-Length", "1000"})});
     longerThanAnnounced["chunked"] = true;
     const std::vector<Case> cases = {
-        {"404 before any piece", {{"path", "/package"}, {"status", 404}, {"body", "no such package"}}, signature,
-         "Download request failed with status: 404 Not Found", false},
-        {"a status without a standard phrase", {{"path", "/package"}, {"status", 599}}, signature,
-         "Download request failed with status: 599 <unknown status code>", false},
+        {"404 before any piece",
+         {{"path", "/package"}, {"status", 404}, {"body", "no such package"}},
+         signature,
+         "Download request failed with status: 404 Not Found",
+         false},
+        {"a status without a standard phrase",
+         {{"path", "/package"}, {"status", 599}},
+         signature,
+         "Download request failed with status: 599 <unknown status code>",
+         false},
         {"a body longer than its Content-Length", longerThanAnnounced, signature,
          "the package is longer than its announced Content-Length of 1000 bytes", false},
         {"signed with another key", bytesRoute("/package", package), otherKey().sign(package),

@@ -1,8 +1,7 @@
 // The check against a real HTTPS server on loopback.
-#include "update_loopback.hpp"
-
 #include "support/async_result.hpp"
 #include "update/update_check.hpp"
+#include "update_loopback.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,30 +37,51 @@ TEST(UpdateCheck, EndpointsAreAskedInTurnUntilOneDecides) {
     const std::vector<Case> cases = {
         {"204 ends the check with no update, even before other endpoints",
          json::array({{{"path", "/latest.json"}, {"status", 204}}, releaseAt("/second.json", valid)}),
-         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"}, true, "none", 1},
+         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"},
+         true,
+         "none",
+         1},
         {"a 404 from the only endpoint",
          json::array({{{"path", "/latest.json"}, {"status", 404}, {"body", "gone"}}}),
-         {std::string(feedUrl)}, true, "Could not fetch a valid release JSON from the remote", 1},
+         {std::string(feedUrl)},
+         true,
+         "Could not fetch a valid release JSON from the remote",
+         1},
         {"an unreachable endpoint is forgotten when the next one answers",
-         json::array({releaseAt("/latest.json", valid)}), {second, std::string(feedUrl)}, false, "1.0.2", 1},
+         json::array({releaseAt("/latest.json", valid)}),
+         {second, std::string(feedUrl)},
+         false,
+         "1.0.2",
+         1},
         {"the manifest error of the first endpoint decides over a 500 from the second",
          json::array({releaseAt("/latest.json", noUrl), {{"path", "/second.json"}, {"status", 500}}}),
-         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"}, true,
-         "the `url` field was not set on the updater response", 2},
+         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"},
+         true,
+         "the `url` field was not set on the updater response",
+         2},
         {"a body that is not JSON ends the check before the next endpoint",
          json::array({{{"path", "/latest.json"}, {"body", "<html>"}}, releaseAt("/second.json", valid)}),
-         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"}, true,
-         "error decoding response body", 1},
+         {std::string(feedUrl), "https://launcher.tarvel.invalid/second.json"},
+         true,
+         "error decoding response body",
+         1},
         {"the running version is not newer",
-         json::array({releaseAt("/latest.json", manifest("1.0.1", packageUrl, "c2ln"))}), {std::string(feedUrl)},
-         true, "none", 1},
+         json::array({releaseAt("/latest.json", manifest("1.0.1", packageUrl, "c2ln"))}),
+         {std::string(feedUrl)},
+         true,
+         "none",
+         1},
         {"a manifest without end is cut off",
          json::array({{{"path", "/latest.json"}, {"endless", {{"text", std::string(65536, ' ')}}}}}),
-         {std::string(feedUrl)}, true, "the update manifest is larger than 4 MiB", 1},
+         {std::string(feedUrl)},
+         true,
+         "the update manifest is larger than 4 MiB",
+         1},
     };
     for (const Case& c : cases) {
         TestServer server(c.routes);
-        useServer(server, {c.secondReachable ? server.connectTo(test::testHost, 444) : refusedConnectTo(444)});
+        useServer(server,
+                  {c.secondReachable ? server.connectTo(test::testHost, 444) : refusedConnectTo(444)});
         net::HttpClient http;
         const CheckResult result = checkNow(http, makeUpdater(updaterSettings(c.endpoints)));
         if (c.outcome == "none") {
@@ -75,7 +95,8 @@ TEST(UpdateCheck, EndpointsAreAskedInTurnUntilOneDecides) {
             EXPECT_EQ((*result)->rawJson, valid) << c.name;
         } else {
             ASSERT_FALSE(result.has_value()) << c.name;
-            EXPECT_TRUE(result.error().message.starts_with(c.outcome)) << c.name << ": " << result.error().message;
+            EXPECT_TRUE(result.error().message.starts_with(c.outcome))
+                << c.name << ": " << result.error().message;
         }
         EXPECT_EQ(server.requests().size(), c.requests) << c.name;
     }
@@ -98,8 +119,8 @@ TEST(UpdateCheck, TheRequestNamesWhatItAsksFor) {
     net::HttpClient http;
     ApplicationIdentity identity = launcherIdentity();
     identity.version = "1.0.1-rc.1+b5";
-    const auto settings =
-        updaterSettings({"https://launcher.tarvel.invalid/{{target}}/{{arch}}/{{current_version}}?b={{bundle_type}}"});
+    const auto settings = updaterSettings(
+        {"https://launcher.tarvel.invalid/{{target}}/{{arch}}/{{current_version}}?b={{bundle_type}}"});
     ASSERT_TRUE(checkNow(http, makeUpdater(settings, identity)).has_value());
 
     SelfUpdater withAccept = makeUpdater(settings, identity);
@@ -116,8 +137,9 @@ TEST(UpdateCheck, TheRequestNamesWhatItAsksFor) {
 }
 
 TEST(UpdateCheck, AManifestWithoutThisPlatformFailsEvenWhenItIsOlder) {
-    const json onlyMsi = {{"version", "0.9.0"},
-                          {"platforms", {{"windows-x86_64-msi", {{"url", packageUrl}, {"signature", "c2ln"}}}}}};
+    const json onlyMsi = {
+        {"version", "0.9.0"},
+        {"platforms", {{"windows-x86_64-msi", {{"url", packageUrl}, {"signature", "c2ln"}}}}}};
     TestServer server(json::array({{{"path", "/latest.json"}, {"body", onlyMsi.dump()}}}));
     useServer(server);
     net::HttpClient http;

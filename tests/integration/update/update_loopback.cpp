@@ -102,7 +102,8 @@ std::string refusedConnectTo(unsigned urlPort) {
     ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     ::close(fd);
-    return "launcher.tarvel.invalid:" + std::to_string(urlPort) + ":127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    return "launcher.tarvel.invalid:" + std::to_string(urlPort) +
+           ":127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
 nlohmann::json updaterSettings(const std::vector<std::string>& endpoints, const std::string& pubkey) {
@@ -110,8 +111,14 @@ nlohmann::json updaterSettings(const std::vector<std::string>& endpoints, const 
 }
 
 ApplicationIdentity launcherIdentity(std::vector<std::string> arguments, std::function<void()> beforeExit) {
-    return {"Tarvel-Launcher",  "1.0.1",   std::move(arguments), std::filesystem::path("/opt/tarvel/tarvel-launcher"),
-            std::move(beforeExit), PackagingKind::Nsis, "windows", "x86_64"};
+    return {"Tarvel-Launcher",
+            "1.0.1",
+            std::move(arguments),
+            std::filesystem::path("/opt/tarvel/tarvel-launcher"),
+            std::move(beforeExit),
+            PackagingKind::Nsis,
+            "windows",
+            "x86_64"};
 }
 
 SelfUpdater makeUpdater(const nlohmann::json& settings, ApplicationIdentity identity) {
@@ -127,13 +134,17 @@ SelfUpdater makeUpdater(const nlohmann::json& settings, ApplicationIdentity iden
 }
 
 nlohmann::json manifest(std::string_view version, std::string_view url, std::string_view signature) {
-    return {{"version", version}, {"notes", "fixes"}, {"pub_date", "2024-05-01T10:00:00Z"},
-            {"url", url},         {"signature", signature}};
+    return {{"version", version},
+            {"notes", "fixes"},
+            {"pub_date", "2024-05-01T10:00:00Z"},
+            {"url", url},
+            {"signature", signature}};
 }
 
 nlohmann::json bytesRoute(std::string_view path, const Bytes& body) {
-    return {{"path", path},
-            {"bodyBase64", base64(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()))}};
+    return {
+        {"path", path},
+        {"bodyBase64", base64(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()))}};
 }
 
 Bytes nsisPackage() {
@@ -172,7 +183,8 @@ Bytes zipPackage(const std::vector<std::pair<std::string, std::string>>& entries
     return zip;
 }
 
-std::expected<void, platform::StartError> RecordingStarter::shellExecute(const platform::ShellExecuteRequest& request) {
+std::expected<void, platform::StartError>
+RecordingStarter::shellExecute(const platform::ShellExecuteRequest& request) {
     m_record(describe(request));
     if (m_failure) {
         return std::unexpected(*m_failure);

@@ -81,7 +81,8 @@ public:
                               std::optional<platform::StartError> failure = std::nullopt)
         : m_record(std::move(record)), m_failure(failure) {}
 
-    std::expected<void, platform::StartError> shellExecute(const platform::ShellExecuteRequest& request) override;
+    std::expected<void, platform::StartError>
+    shellExecute(const platform::ShellExecuteRequest& request) override;
 
     // "open FILE | PARAMETERS | dir=DIRECTORY show=N"
     static std::string describe(const platform::ShellExecuteRequest& request);

@@ -1,11 +1,10 @@
 // The whole background task against a real HTTPS server on loopback, with a stand-in for the
 // platform's process start and for the process end.
-#include "update_loopback.hpp"
-
 #include "support/async_result.hpp"
 #include "support/temp_dir.hpp"
 #include "update/update_task.hpp"
 #include "update/zip_extractor.hpp"
+#include "update_loopback.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,10 +39,10 @@ public:
     // Spawns the task; `ended` is told when it has ended.
     void spawn(net::HttpClient& http, const json& settings, std::function<void()> ended) {
         m_starter = std::make_unique<RecordingStarter>(events.sink(), startFailure);
-        InstallServices install{*m_starter, m_extractor,
-                                [this](int status) { events.add("exit " + std::to_string(status)); },
-                                [this] { return std::expected<std::filesystem::path, std::string>(temp.path()); },
-                                [this] { return systemRoot; }};
+        InstallServices install{
+            *m_starter, m_extractor, [this](int status) { events.add("exit " + std::to_string(status)); },
+            [this] { return std::expected<std::filesystem::path, std::string>(temp.path()); },
+            [this] { return systemRoot; }};
         UpdateTaskServices services{http, onePool(), install,
                                     [this](std::string_view line) { out.add(std::string(line)); },
                                     [this](std::string_view line) { err.add(std::string(line)); }};
@@ -102,14 +101,15 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     EXPECT_EQ(lines.back(), "download finished");
 
     const std::string folder = updaterFolder(task.temp.path());
-    EXPECT_TRUE(std::regex_match(folder, std::regex("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}"))) << folder;
+    EXPECT_TRUE(std::regex_match(folder, std::regex("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}")))
+        << folder;
     const auto installer = task.temp.path() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
     std::ifstream written(installer, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), package);
     EXPECT_EQ(task.events.lines(),
-              (std::vector<std::string>{"before exit",
-                                        "open " + installer.string() + " | /P /R /UPDATE /ARGS -a -b | dir= show=5",
-                                        "exit 0"}));
+              (std::vector<std::string>{
+                  "before exit", "open " + installer.string() + " | /P /R /UPDATE /ARGS -a -b | dir= show=5",
+                  "exit 0"}));
 }
 
 TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
@@ -121,13 +121,15 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     task.systemRoot = "C:\\Windows";
     task.run(http, updaterSettings({std::string(feedUrl)}));
 
-    const auto msi = task.temp.path() / updaterFolder(task.temp.path()) / "Tarvel-Launcher-1.0.2-installer.msi";
+    const auto msi =
+        task.temp.path() / updaterFolder(task.temp.path()) / "Tarvel-Launcher-1.0.2-installer.msi";
     ASSERT_TRUE(std::filesystem::exists(msi));
     EXPECT_EQ(task.events.lines(),
-              (std::vector<std::string>{"before exit",
-                                        "open C:\\Windows\\System32\\msiexec.exe | /i " + msi.string() +
-                                            " /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\" | dir= show=5",
-                                        "exit 0"}));
+              (std::vector<std::string>{
+                  "before exit",
+                  "open C:\\Windows\\System32\\msiexec.exe | /i " + msi.string() +
+                      " /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\" | dir= show=5",
+                  "exit 0"}));
 }
 
 TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
@@ -139,8 +141,8 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     struct Case {
         const char* name;
         json routes;
-        std::string report; // the report's beginning; empty: no report at all
-        std::string lastLine; // the last line on standard output; empty: none at all
+        std::string report;             // the report's beginning; empty: no report at all
+        std::string lastLine;           // the last line on standard output; empty: none at all
         std::vector<std::string> files; // left in the temporary directory, below the new folder
     };
     const std::vector<Case> cases = {
@@ -148,18 +150,32 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
         {"no feed", json::array(), "update task failed at check: NoRelease(", "", {}},
         {"the package is missing",
          json::array({{{"path", "/latest.json"}, {"body", manifest("1.0.2", packageUrl, "c2ln").dump()}}}),
-         "update task failed at download: DownloadStatus(\"Download request failed with status: 404 Not Found\")",
-         "", {}},
-        {"signed with another key", feedAndPackage(nsis, otherKey().sign(nsis)),
-         "update task failed at download: Minisign(\"The signature was created with a different key than the one "
+         "update task failed at download: DownloadStatus(\"Download request failed with status: 404 Not "
+         "Found\")",
+         "",
+         {}},
+        {"signed with another key",
+         feedAndPackage(nsis, otherKey().sign(nsis)),
+         "update task failed at download: Minisign(\"The signature was created with a different key than the "
+         "one "
          "provided\")",
-         "download finished", {}},
-        {"a ZIP whose installer has an upper-case extension", feedAndPackage(upperCase, trustedKey().sign(upperCase)),
-         "update task failed at install: " + notFound, "download finished", {"readme.txt", "setup.EXE"}},
-        {"a ZIP with the installer in a sub-folder", feedAndPackage(nested, trustedKey().sign(nested)),
-         "update task failed at install: " + notFound, "download finished", {"bin", "bin/setup.exe"}},
-        {"a package of one byte", feedAndPackage(oneByte, trustedKey().sign(oneByte)),
-         "update task failed at install: InvalidFormat(\"invalid updater binary format\")", "download finished", {}},
+         "download finished",
+         {}},
+        {"a ZIP whose installer has an upper-case extension",
+         feedAndPackage(upperCase, trustedKey().sign(upperCase)),
+         "update task failed at install: " + notFound,
+         "download finished",
+         {"readme.txt", "setup.EXE"}},
+        {"a ZIP with the installer in a sub-folder",
+         feedAndPackage(nested, trustedKey().sign(nested)),
+         "update task failed at install: " + notFound,
+         "download finished",
+         {"bin", "bin/setup.exe"}},
+        {"a package of one byte",
+         feedAndPackage(oneByte, trustedKey().sign(oneByte)),
+         "update task failed at install: InvalidFormat(\"invalid updater binary format\")",
+         "download finished",
+         {}},
     };
     for (const Case& c : cases) {
         TestServer server(c.routes);
@@ -202,9 +218,11 @@ TEST(UpdateTask, AnInstallerThatCannotBeStartedLeavesTheLauncherRunning) {
 
     const auto reports = task.err.lines();
     ASSERT_EQ(reports.size(), 1U);
-    EXPECT_TRUE(reports[0].starts_with("update task failed at install: InstallerStart(\"failed to start the installer "))
+    EXPECT_TRUE(reports[0].starts_with(
+        "update task failed at install: InstallerStart(\"failed to start the installer "))
         << reports[0];
-    EXPECT_NE(reports[0].find("Tarvel-Launcher-1.0.2-installer.exe: the program was not found"), std::string::npos);
+    EXPECT_NE(reports[0].find("Tarvel-Launcher-1.0.2-installer.exe: the program was not found"),
+              std::string::npos);
     const auto events = task.events.lines();
     ASSERT_EQ(events.size(), 2U);
     EXPECT_EQ(events[0], "before exit");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/startup.hpp"
+
+#include <gtest/gtest.h>
 
 namespace launcher::app {
 namespace {

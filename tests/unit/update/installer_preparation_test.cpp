@@ -1,5 +1,5 @@
-#include "temp_folder.hpp"
 #include "platform/utf16.hpp"
+#include "temp_folder.hpp"
 #include "update/hand_over.hpp"
 #include "update/installer_preparation.hpp"
 
@@ -41,11 +41,14 @@ public:
                               std::optional<platform::StartError> failure = std::nullopt)
         : m_events(events), m_failure(failure) {}
 
-    std::expected<void, platform::StartError> shellExecute(const platform::ShellExecuteRequest& request) override {
-        const auto text = [](const std::u16string& value) { return platform::utf16ToUtf8(value).value_or("?"); };
+    std::expected<void, platform::StartError>
+    shellExecute(const platform::ShellExecuteRequest& request) override {
+        const auto text = [](const std::u16string& value) {
+            return platform::utf16ToUtf8(value).value_or("?");
+        };
         m_events.push_back(text(request.verb) + " " + text(request.file) + " | " + text(request.parameters) +
-                           " | dir=" + text(request.directory) + " show=" +
-                           std::to_string(static_cast<int>(request.show)));
+                           " | dir=" + text(request.directory) +
+                           " show=" + std::to_string(static_cast<int>(request.show)));
         if (m_failure) {
             return std::unexpected(*m_failure);
         }
@@ -123,7 +126,8 @@ TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
     ASSERT_EQ(m_events.size(), 3U);
     EXPECT_EQ(m_events[0], "before exit");
     EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
-    EXPECT_TRUE(m_events[1].ends_with("/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b | dir= show=5"))
+    EXPECT_TRUE(m_events[1].ends_with(
+        "/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b | dir= show=5"))
         << m_events[1];
     EXPECT_EQ(m_events[2], "exit 0");
 }

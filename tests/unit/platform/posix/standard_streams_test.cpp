@@ -22,8 +22,8 @@ TEST(StandardStreamsDeathTest, AClosedStreamGetsTheNullDevice) {
             ::close(STDIN_FILENO);
             ::close(STDOUT_FILENO);
             ensureStandardStreams();
-            const bool guarded = target(STDIN_FILENO) == "/dev/null" && target(STDOUT_FILENO) == "/dev/null" &&
-                                 target(STDERR_FILENO) == error;
+            const bool guarded = target(STDIN_FILENO) == "/dev/null" &&
+                                 target(STDOUT_FILENO) == "/dev/null" && target(STDERR_FILENO) == error;
             std::exit(guarded ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

@@ -168,7 +168,7 @@ private:
     unsigned m_port = 0;
 };
 
-// Runs curl to the end and returns its own peak memory.
+// Runs curl to the end and returns its peak memory (at least this process's at the fork).
 double curlPeakMiB(const std::string& url) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -211,6 +211,8 @@ int main(int argc, char** argv) {
             update.settings.pubkey = keys.pubkey;
             update.settings.dangerousAcceptInvalidCerts = true;
 
+            // curl first: a child's peak counts the parent's memory at the fork.
+            const double curlPeak = curlPeakMiB(server.url());
             const double before = selfPeakMiB();
             const auto start = std::chrono::steady_clock::now();
             std::promise<std::expected<launcher::update::Package, launcher::update::UpdaterError>> done;
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
             std::printf("package                      %8zu MiB\n", sizeMiB);
             std::printf("download + verify, peak RSS  %8.1f MiB (%.1f MiB above the start) in %.2f s\n",
                         after, after - before, seconds);
-            std::printf("curl -o /dev/null, peak RSS  %8.1f MiB\n", curlPeakMiB(server.url()));
+            std::printf("curl -o /dev/null, peak RSS  %8.1f MiB\n", curlPeak);
         }
         fs::remove_all(folder);
         // The pool's workers are detached and the client's thread is joined: leave at once.

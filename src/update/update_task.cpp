@@ -46,6 +46,16 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
                     });
 }
 
+void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {
+    if (!offer.has_value()) {
+        state->failAt("check", offer.error());
+    } else if (offer->has_value()) {
+        download(state, std::make_shared<const AvailableUpdate>(std::move(offer->value())));
+    } else {
+        state->ended({});
+    }
+}
+
 } // namespace
 
 std::string failureReport(const TaskFailure& failure) {
@@ -64,17 +74,8 @@ void runUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, TaskEnd
         state->failAt("build", std::move(updater.error()));
         return;
     }
-    checkForUpdate(state->services.http, std::move(*updater), [state](CheckResult offer) {
-        if (!offer) {
-            state->failAt("check", std::move(offer.error()));
-            return;
-        }
-        if (!*offer) {
-            state->ended({});
-            return;
-        }
-        download(state, std::make_shared<const AvailableUpdate>(std::move(**offer)));
-    });
+    checkForUpdate(state->services.http, std::move(*updater),
+                   [state](CheckResult&& offer) { offered(state, offer); });
 }
 
 void spawnUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, std::function<void()> afterEnd) {

@@ -15,7 +15,7 @@ namespace {
 // One download. Its handlers run one at a time on the I/O thread, then verification runs on a
 // worker; each hands the state on to the next, so it needs no lock.
 struct Download {
-    Download(net::HttpClient& http, std::string pubkey, std::string signature)
+    Download(net::HttpClient& http, const std::string& pubkey, const std::string& signature)
         : stopper(http), verifier(PackageVerifier::create(pubkey, signature)) {}
 
     void onHead(const net::ResponseHead& head);

@@ -141,8 +141,7 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
 std::optional<UpdaterError> manifestGrowthError(std::size_t received, std::size_t piece) {
     if (piece > maxManifestSize - std::min(received, maxManifestSize)) {
         return UpdaterError{UpdaterErrorKind::Http, "the update manifest is larger than " +
-                                                        std::to_string(maxManifestSize / (1024 * 1024)) +
-                                                        " MiB"};
+                                                        std::to_string(maxManifestSize / mebibyte) + " MiB"};
     }
     return std::nullopt;
 }
@@ -151,8 +150,7 @@ std::optional<UpdaterError> announcedSizeError(std::optional<std::uint64_t> tota
     if (total && *total > maxPackageSize) {
         return UpdaterError{UpdaterErrorKind::Http, "the package of " + std::to_string(*total) +
                                                         " bytes is larger than the limit of " +
-                                                        std::to_string(maxPackageSize / (1024 * 1024)) +
-                                                        " MiB"};
+                                                        std::to_string(maxPackageSize / mebibyte) + " MiB"};
     }
     return std::nullopt;
 }
@@ -169,7 +167,7 @@ std::optional<UpdaterError> packageGrowthError(std::uint64_t received, std::size
                                 std::to_string(*total) + " bytes"};
     }
     return UpdaterError{UpdaterErrorKind::Http, "the package is larger than the limit of " +
-                                                    std::to_string(maxPackageSize / (1024 * 1024)) + " MiB"};
+                                                    std::to_string(maxPackageSize / mebibyte) + " MiB"};
 }
 
 std::string progressLine(std::uint64_t downloaded, std::optional<std::uint64_t> total) {

@@ -33,11 +33,13 @@ std::string_view reasonPhrase(int status);
 // 64 bits, an optional leading "+" allowed. Anything else means the size is not known.
 std::optional<std::uint64_t> parseContentLength(std::string_view value);
 
+inline constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
+
 // A manifest body larger than this ends the check: a feed that never stops must not exhaust memory.
-inline constexpr std::size_t maxManifestSize = std::size_t{4} * 1024 * 1024;
+inline constexpr std::size_t maxManifestSize = 4 * mebibyte;
 
 // The whole package is held in memory, so it is never allowed to grow past this.
-inline constexpr std::uint64_t maxPackageSize = std::uint64_t{1024} * 1024 * 1024;
+inline constexpr std::uint64_t maxPackageSize = std::uint64_t{1024} * mebibyte;
 
 // An error when a manifest body of `received` bytes cannot take `piece` more.
 std::optional<UpdaterError> manifestGrowthError(std::size_t received, std::size_t piece);

@@ -128,11 +128,12 @@ void Check::finish() {
         fail(std::move(found.error()));
         return;
     }
-    if (!*found) {
+    std::optional<Release>& release = *found;
+    if (!release) {
         m_done(std::nullopt);
         return;
     }
-    m_done(evaluateRelease(m_updater, (*found)->manifest, std::move((*found)->rawJson)));
+    m_done(evaluateRelease(m_updater, release.value().manifest, std::move(release.value().rawJson)));
 }
 
 void Check::fail(UpdaterError error) {

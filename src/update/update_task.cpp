@@ -30,8 +30,9 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
                                   state->services.printLine(progressLine(state->downloaded, total));
                               },
                               [state] { state->services.printLine("download finished"); }};
-    downloadPackage(state->services.http, state->services.pool, *update, std::move(progress),
-                    [state, update](std::expected<Package, UpdaterError> package) {
+    const AvailableUpdate& offer = *update; // read before `update` moves into the callback
+    downloadPackage(state->services.http, state->services.pool, offer, std::move(progress),
+                    [state, update = std::move(update)](std::expected<Package, UpdaterError> package) {
                         // On a worker: writing the installer and the hand-over happen here.
                         if (!package) {
                             state->failAt("download", std::move(package.error()));
@@ -49,11 +50,14 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
 void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {
     if (!offer.has_value()) {
         state->failAt("check", offer.error());
-    } else if (offer->has_value()) {
-        download(state, std::make_shared<const AvailableUpdate>(std::move(offer->value())));
-    } else {
-        state->ended({});
+        return;
     }
+    std::optional<AvailableUpdate>& update = offer.value();
+    if (!update) {
+        state->ended({});
+        return;
+    }
+    download(state, std::make_shared<const AvailableUpdate>(std::move(update.value())));
 }
 
 } // namespace

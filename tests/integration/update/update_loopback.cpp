@@ -40,8 +40,8 @@ void run(const std::filesystem::path& folder, const std::string& command) {
 }
 
 std::filesystem::path runFolder() {
-    // Removed by the last test program's end would race with others; one folder per process.
-    static const std::filesystem::path folder = [] {
+    // One folder per test program, removed when it exits (kept alive for that removal).
+    static const auto* folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-update-keys-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("no temporary folder");
@@ -50,9 +50,9 @@ std::filesystem::path runFolder() {
             std::error_code ignored;
             std::filesystem::remove_all(runFolder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return new std::filesystem::path(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 } // namespace

@@ -2,14 +2,17 @@
 
 #include "app/application_builder.hpp"
 #include "app/desktop_opener.hpp"
+#include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
 #include "commands/connect.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
 #include "facilities/updater_facility.hpp"
+#include "platform/executable.hpp"
 #include "platform/known_folders.hpp"
 #include "runtime/sized_thread.hpp"
 #include "shell/shell.hpp"
+#include "update/updater_settings.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -19,12 +22,6 @@
 namespace launcher::app {
 
 namespace {
-
-// The program's one HTTP client: its I/O thread runs every transfer until the process ends.
-net::HttpClient& sharedHttpClient() {
-    static auto* client = new net::HttpClient();
-    return *client;
-}
 
 std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     const LauncherConfig& config = launcherConfig();
@@ -42,10 +39,29 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     std::exit(fatalExitStatus);
 }
 
+// The updater facility's set-up: its settings must be readable and, unless insecure transport is
+// allowed, name https endpoints only.
+std::expected<void, std::string> setUpUpdater(const LauncherConfig& config) {
+    const auto settings = config.plugins.find("updater");
+    if (settings == config.plugins.end()) {
+        return std::unexpected("the updater has no settings");
+    }
+    if (auto loaded = update::loadUpdaterSettings(settings->second); !loaded) {
+        return std::unexpected(loaded.error().message);
+    }
+    return {};
+}
+
 } // namespace
+
+net::HttpClient& sharedHttpClient() {
+    static auto* client = new net::HttpClient();
+    return *client;
+}
 
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     // Standard output may be closed or a broken pipe; progress lines must never kill the launcher.
+    platform::ensureStandardStreams();
     std::signal(SIGPIPE, SIG_IGN);
 
     ApplicationBuilder builder;
@@ -74,7 +90,12 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
         fatalStop("the application context failed during its creation: " +
                   (built ? built->error() : std::string("no context was built")));
     }
-    return builder.run(std::move(**built), argc, argv);
+    if (auto updater = setUpUpdater(*(*built)->config); !updater) {
+        fatalStop("the updater facility failed to set up: " + updater.error());
+    }
+    const int status = builder.run(std::move(**built), argc, argv);
+    runExitCleanUp();
+    return status;
 }
 
 } // namespace launcher::app

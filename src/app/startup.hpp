@@ -3,11 +3,19 @@
 
 #include "app/app_context.hpp"
 
+namespace launcher::net {
+class HttpClient;
+} // namespace launcher::net
+
 namespace launcher::app {
 
 // Exit status of every fatal start-up stop.
 inline constexpr int fatalExitStatus = 101;
 
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext);
+
+// The program's one HTTP client: its I/O thread runs every transfer until the process ends. It is
+// never destroyed, so no transfer in flight holds up the exit.
+net::HttpClient& sharedHttpClient();
 
 } // namespace launcher::app

@@ -1,14 +1,27 @@
 #include "app/update_task.hpp"
 
+#include "app/exit_cleanup.hpp"
+#include "app/startup.hpp"
+#include "platform/executable.hpp"
 #include "runtime/worker_pool.hpp"
+#include "update/task_output.hpp"
+#include "update/update_task.hpp"
+
+#include <cstdio>
 
 namespace launcher::app {
 
 void spawnUpdateTask(const AppHandle& handle) {
-    runtime::WorkerPool::shared().spawn([handle] {
-        // The update check arrives with the self-updater; until then the task ends at once.
-        (void)handle;
-    });
+    const LauncherConfig& config = *handle.context->config;
+    update::UpdateTaskInputs inputs{config.plugins.at("updater"),
+                                    update::runningApplication(config.productName, config.version,
+                                                               handle.arguments, platform::executablePath(),
+                                                               runExitCleanUp)};
+    update::UpdateTaskServices services{sharedHttpClient(), runtime::WorkerPool::shared(),
+                                        update::systemInstallServices(),
+                                        [](std::string_view line) { update::writeLine(stdout, line); },
+                                        [](std::string_view line) { update::writeLine(stderr, line); }};
+    update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 
 } // namespace launcher::app

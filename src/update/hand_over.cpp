@@ -1,8 +1,32 @@
 #include "update/hand_over.hpp"
 
+#include "platform/utf16.hpp"
 #include "update/utf8.hpp"
 
 namespace launcher::update {
+
+namespace {
+
+std::string_view startErrorText(platform::StartError error) {
+    switch (error) {
+    case platform::StartError::NotFound:
+        return "the program was not found";
+    case platform::StartError::Declined:
+        return "the start was declined";
+    case platform::StartError::Unsupported:
+        return "the system cannot start it";
+    case platform::StartError::Failed:
+        break;
+    }
+    return "the system could not start it";
+}
+
+UpdaterError startError(const std::filesystem::path& file, std::string_view reason) {
+    return {UpdaterErrorKind::InstallerStart,
+            "failed to start the installer " + pathToUtf8(file) + ": " + std::string(reason)};
+}
+
+} // namespace
 
 std::expected<void, UpdaterError> handOver(const PreparedInstaller& installer, const InstallerLaunch& launch,
                                            HandOverServices& services) {
@@ -12,13 +36,17 @@ std::expected<void, UpdaterError> handOver(const PreparedInstaller& installer, c
             UpdaterError{UpdaterErrorKind::InstallerStart,
                          "the installer " + pathToUtf8(installer.installer) + " is missing"});
     }
+    const auto file = platform::utf8ToUtf16(pathToUtf8(launch.file));
+    const auto parameters = platform::utf8ToUtf16(replaceInvalidUtf8(launch.parameters));
+    if (!file || !parameters) {
+        return std::unexpected(startError(launch.file, "its command line is not valid Unicode"));
+    }
     if (services.beforeExit) {
         services.beforeExit();
     }
-    if (auto started = services.starter.open(launch.file, launch.parameters); !started) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::InstallerStart,
-                                            "failed to start the installer " + pathToUtf8(launch.file) +
-                                                ": " + started.error()});
+    const platform::ShellExecuteRequest request{u"open", *file, *parameters, u"", platform::ShowMode::Show};
+    if (auto started = services.starter.shellExecute(request); !started) {
+        return std::unexpected(startError(launch.file, startErrorText(started.error())));
     }
     services.exitProcess(0);
     return {};

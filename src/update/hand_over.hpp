@@ -1,9 +1,9 @@
 // The last step of an update: the application's exit clean-up, the installer start, the exit.
 #pragma once
 
+#include "platform/process_starter.hpp"
 #include "update/archive_extractor.hpp"
 #include "update/installer_preparation.hpp"
-#include "update/process_starter.hpp"
 #include "update/updater_error.hpp"
 
 #include <cstdint>
@@ -14,14 +14,15 @@
 namespace launcher::update {
 
 struct HandOverServices {
-    ProcessStarter& starter;
+    platform::ProcessStarter& starter;
     std::function<void()> beforeExit;     // may be empty
     std::function<void(int)> exitProcess; // does not return in the program
 };
 
 // Checks that the installer file is there before anything is torn down, runs the clean-up, starts
-// the installer and exits with status 0. When the start fails the process stays alive and the
-// error names the installer, so the launcher keeps running rather than vanishing silently.
+// the installer (the shell's "open", shown normally, no working folder) and exits with status 0. When the
+// start fails the process stays alive and the error names the installer, so the launcher keeps running rather
+// than vanishing silently.
 std::expected<void, UpdaterError> handOver(const PreparedInstaller& installer, const InstallerLaunch& launch,
                                            HandOverServices& services);
 

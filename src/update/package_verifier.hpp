@@ -20,6 +20,10 @@ public:
     static std::expected<PackageVerifier, UpdaterError> create(std::string_view pubkeyBase64,
                                                                std::string_view signatureBase64);
 
+    // A prehashed ("ED") signature hashes each piece as it comes; a legacy ("Ed") one keeps a copy,
+    // so a caller that holds the whole package anyway verifies a legacy one with verify() instead.
+    SignatureAlgorithm algorithm() const { return m_signature.algorithm; }
+
     void update(std::span<const std::uint8_t> piece);
 
     // Verifies the signature over everything fed so far, then the trusted comment.

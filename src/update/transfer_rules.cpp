@@ -138,6 +138,38 @@ std::optional<std::uint64_t> parseContentLength(std::string_view value) {
     return total;
 }
 
+std::optional<UpdaterError> manifestGrowthError(std::size_t received, std::size_t piece) {
+    if (piece > maxManifestSize - std::min(received, maxManifestSize)) {
+        return UpdaterError{UpdaterErrorKind::Http, "the update manifest is larger than " +
+                                                        std::to_string(maxManifestSize / mebibyte) + " MiB"};
+    }
+    return std::nullopt;
+}
+
+std::optional<UpdaterError> announcedSizeError(std::optional<std::uint64_t> total) {
+    if (total && *total > maxPackageSize) {
+        return UpdaterError{UpdaterErrorKind::Http, "the package of " + std::to_string(*total) +
+                                                        " bytes is larger than the limit of " +
+                                                        std::to_string(maxPackageSize / mebibyte) + " MiB"};
+    }
+    return std::nullopt;
+}
+
+std::optional<UpdaterError> packageGrowthError(std::uint64_t received, std::size_t piece,
+                                               std::optional<std::uint64_t> total) {
+    const std::uint64_t limit = total ? std::min(*total, maxPackageSize) : maxPackageSize;
+    if (piece <= limit - std::min(received, limit)) {
+        return std::nullopt;
+    }
+    if (total && *total <= maxPackageSize) {
+        return UpdaterError{UpdaterErrorKind::Http,
+                            "the package is longer than its announced Content-Length of " +
+                                std::to_string(*total) + " bytes"};
+    }
+    return UpdaterError{UpdaterErrorKind::Http, "the package is larger than the limit of " +
+                                                    std::to_string(maxPackageSize / mebibyte) + " MiB"};
+}
+
 std::string progressLine(std::uint64_t downloaded, std::optional<std::uint64_t> total) {
     return "downloaded " + std::to_string(downloaded) + " from " +
            (total ? "Some(" + std::to_string(*total) + ")" : std::string("None"));

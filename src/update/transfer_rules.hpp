@@ -5,6 +5,7 @@
 #include "update/self_updater.hpp"
 #include "update/updater_error.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,25 @@ std::string_view reasonPhrase(int status);
 // The announced package size: visible ASCII (or tabs) that reads as an unsigned decimal fitting in
 // 64 bits, an optional leading "+" allowed. Anything else means the size is not known.
 std::optional<std::uint64_t> parseContentLength(std::string_view value);
+
+inline constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
+
+// A manifest body larger than this ends the check: a feed that never stops must not exhaust memory.
+inline constexpr std::size_t maxManifestSize = 4 * mebibyte;
+
+// The whole package is held in memory, so it is never allowed to grow past this.
+inline constexpr std::uint64_t maxPackageSize = std::uint64_t{1024} * mebibyte;
+
+// An error when a manifest body of `received` bytes cannot take `piece` more.
+std::optional<UpdaterError> manifestGrowthError(std::size_t received, std::size_t piece);
+
+// An error when the announced package size is beyond what is ever accepted.
+std::optional<UpdaterError> announcedSizeError(std::optional<std::uint64_t> total);
+
+// An error when a package of `received` bytes cannot take `piece` more: never past its announced
+// size, and never past maxPackageSize.
+std::optional<UpdaterError> packageGrowthError(std::uint64_t received, std::size_t piece,
+                                               std::optional<std::uint64_t> total);
 
 // "downloaded 24576 from Some(1048576)" or "downloaded 24576 from None", without the line feed.
 std::string progressLine(std::uint64_t downloaded, std::optional<std::uint64_t> total);

@@ -27,6 +27,8 @@ answers 404 with the body "not found". A ROUTE may have:
   "hang"            true: read the request, then never answer (the connection stays open)
   "hangAfterHead"   true: send the status line and headers, then never the body
   "drip"            {"pieces": 4, "delayMs": 50}: the body in that many pieces with pauses
+  "endless"         {"text": "[", "delayMs": 0}: after the head, the text as one chunk after
+                    another (chunked, with that pause between them) until the client goes away
   "chunked"         true: Transfer-Encoding chunked (one chunk per piece)
   "noContentLength" true: no Content-Length; the body ends when the connection closes
 
@@ -125,7 +127,7 @@ class Handler(BaseHTTPRequestHandler):
             headers.append(("Location", route["redirect"]))
         body = b"" if self.command == "HEAD" else route_body(route)
         named = {name.lower() for name, _ in headers}
-        chunked = bool(route.get("chunked"))
+        chunked = bool(route.get("chunked")) or "endless" in route
         no_length = bool(route.get("noContentLength"))
         if chunked:
             headers.append(("Transfer-Encoding", "chunked"))
@@ -143,6 +145,17 @@ class Handler(BaseHTTPRequestHandler):
         if route.get("hangAfterHead"):
             stop_event.wait()
             self.close_connection = True
+            return
+
+        endless = route.get("endless")
+        if endless is not None:
+            piece = endless.get("text", " ").encode("utf-8")
+            delay = int(endless.get("delayMs", 0)) / 1000.0
+            while not stop_event.is_set():
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+                if delay > 0:
+                    time.sleep(delay)
             return
 
         drip = route.get("drip") or {}

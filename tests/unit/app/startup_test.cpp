@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "app/startup.hpp"
+
+#include <gtest/gtest.h>
 
 namespace launcher::app {
 namespace {
@@ -23,6 +23,18 @@ TEST(StartupDeathTest, AContextFactoryThatThrowsIsAFailedContextBuild) {
     char* argv[] = {name, nullptr};
     EXPECT_EXIT(runLauncher(1, argv, throwing), testing::ExitedWithCode(fatalExitStatus),
                 "the application context failed during its creation: boom");
+}
+
+TEST(StartupDeathTest, AnUpdaterEndpointWithoutHttpsEndsTheProcessWithStatus101) {
+    static LauncherConfig config = launcherConfig();
+    config.plugins["updater"]["endpoints"] = {"http://launcher.tarvel.invalid/latest.json"};
+    const ContextFactory insecure = []() -> std::expected<AppContext, std::string> {
+        return AppContext{&config, nullptr};
+    };
+    char name[] = "tarvel-launcher";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(runLauncher(1, argv, insecure), testing::ExitedWithCode(fatalExitStatus),
+                "The configured updater endpoint must use a secure protocol like `https`\\.");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/utf16.hpp"
 #include "temp_folder.hpp"
 #include "update/hand_over.hpp"
 #include "update/installer_preparation.hpp"
@@ -34,15 +35,20 @@ public:
 };
 
 // Stands in for the platform's shell start and records what the hand-over asked for.
-class RecordingStarter final : public ProcessStarter {
+class RecordingStarter final : public platform::ProcessStarter {
 public:
     explicit RecordingStarter(std::vector<std::string>& events,
-                              std::optional<std::string> failure = std::nullopt)
-        : m_events(events), m_failure(std::move(failure)) {}
+                              std::optional<platform::StartError> failure = std::nullopt)
+        : m_events(events), m_failure(failure) {}
 
-    std::expected<void, std::string> open(const std::filesystem::path& file,
-                                          std::string_view parameters) override {
-        m_events.push_back("open " + file.string() + " | " + std::string(parameters));
+    std::expected<void, platform::StartError>
+    shellExecute(const platform::ShellExecuteRequest& request) override {
+        const auto text = [](const std::u16string& value) {
+            return platform::utf16ToUtf8(value).value_or("?");
+        };
+        m_events.push_back(text(request.verb) + " " + text(request.file) + " | " + text(request.parameters) +
+                           " | dir=" + text(request.directory) +
+                           " show=" + std::to_string(static_cast<int>(request.show)));
         if (m_failure) {
             return std::unexpected(*m_failure);
         }
@@ -51,7 +57,7 @@ public:
 
 private:
     std::vector<std::string>& m_events;
-    std::optional<std::string> m_failure;
+    std::optional<platform::StartError> m_failure;
 };
 
 class Installation : public testing::Test {
@@ -61,7 +67,7 @@ protected:
                 std::move(processArgs), m_temp.path(), std::string("C:\\Windows")};
     }
 
-    HandOverServices services(ProcessStarter& starter) {
+    HandOverServices services(platform::ProcessStarter& starter) {
         return {starter, [this] { m_events.push_back("before exit"); },
                 [this](int status) { m_events.push_back("exit " + std::to_string(status)); }};
     }
@@ -120,7 +126,8 @@ TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
     ASSERT_EQ(m_events.size(), 3U);
     EXPECT_EQ(m_events[0], "before exit");
     EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
-    EXPECT_TRUE(m_events[1].ends_with("/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b"))
+    EXPECT_TRUE(m_events[1].ends_with(
+        "/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b | dir= show=5"))
         << m_events[1];
     EXPECT_EQ(m_events[2], "exit 0");
 }
@@ -139,13 +146,13 @@ TEST_F(Installation, StartsMsiexecFromSystemRootForAnMsiPackage) {
 }
 
 TEST_F(Installation, AFailedStartIsReportedAndTheLauncherKeepsRunning) {
-    RecordingStarter starter(m_events, "the file could not be opened");
+    RecordingStarter starter(m_events, platform::StartError::NotFound);
     auto handOverServices = services(starter);
     const auto result = installPackage(nsisPackage(), request(), m_noArchives, handOverServices);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::InstallerStart);
     EXPECT_NE(result.error().message.find("Tarvel-Launcher-1.0.2-installer.exe"), std::string::npos);
-    EXPECT_NE(result.error().message.find("the file could not be opened"), std::string::npos);
+    EXPECT_NE(result.error().message.find("the program was not found"), std::string::npos);
     ASSERT_EQ(m_events.size(), 2U);
     EXPECT_EQ(m_events[0], "before exit");
 }

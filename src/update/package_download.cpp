@@ -1,0 +1,127 @@
+#include "update/package_download.hpp"
+
+#include "update/package_verifier.hpp"
+#include "update/transfer_rules.hpp"
+#include "update/transfer_stopper.hpp"
+#include "update/updater_request.hpp"
+
+#include <memory>
+#include <string>
+
+namespace launcher::update {
+
+namespace {
+
+// One download. Its handlers run one at a time on the I/O thread, then verification runs on a
+// worker; each hands the state on to the next, so it needs no lock.
+struct Download {
+    Download(net::HttpClient& http, const std::string& pubkey, const std::string& signature)
+        : stopper(http), verifier(PackageVerifier::create(pubkey, signature)) {}
+
+    void onHead(const net::ResponseHead& head);
+    net::BodyFlow onBody(std::span<const std::uint8_t> piece);
+    void fail(UpdaterError error);
+    std::expected<Package, UpdaterError> verify();
+
+    TransferStopper stopper;
+    std::string url;
+    DownloadProgress progress;
+    // A malformed key or signature is reported where verification would be: after the download.
+    std::expected<PackageVerifier, UpdaterError> verifier;
+    bool streaming = false;
+    std::optional<std::uint64_t> total;
+    Package package;
+    std::optional<UpdaterError> failure;
+};
+
+void Download::onHead(const net::ResponseHead& head) {
+    if (head.status < 200 || head.status > 299) {
+        fail(downloadStatusError(static_cast<int>(head.status)));
+        return;
+    }
+    if (const auto length = net::findHeader(head.headers, "Content-Length")) {
+        total = parseContentLength(*length);
+    }
+    if (auto tooLarge = announcedSizeError(total)) {
+        fail(std::move(*tooLarge));
+        return;
+    }
+    if (total) {
+        // One allocation of the announced size: no copy while the buffer grows.
+        package.reserve(static_cast<std::size_t>(*total));
+    }
+    streaming = verifier && verifier->algorithm() == SignatureAlgorithm::Prehashed;
+}
+
+net::BodyFlow Download::onBody(std::span<const std::uint8_t> piece) {
+    if (failure) {
+        return net::BodyFlow::pause;
+    }
+    if (auto tooLong = packageGrowthError(package.size(), piece.size(), total)) {
+        fail(std::move(*tooLong));
+        return net::BodyFlow::pause;
+    }
+    if (progress.onChunk) {
+        progress.onChunk(piece.size(), total);
+    }
+    if (streaming) {
+        verifier->update(piece);
+    }
+    package.insert(package.end(), piece.begin(), piece.end());
+    return net::BodyFlow::proceed;
+}
+
+void Download::fail(UpdaterError error) {
+    if (!failure) {
+        failure = std::move(error);
+        stopper.stop();
+    }
+}
+
+std::expected<Package, UpdaterError> Download::verify() {
+    if (!verifier) {
+        return std::unexpected(std::move(verifier.error()));
+    }
+    auto verified = streaming ? verifier->finish() : verifier->verify(package);
+    if (!verified) {
+        return std::unexpected(std::move(verified.error()));
+    }
+    return std::move(package);
+}
+
+} // namespace
+
+void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
+                     DownloadProgress progress, PackageDone done) {
+    // The time-out of the check is not carried over: a large package may take as long as it takes.
+    auto request = updaterRequest(update.downloadUrl, {update.headers, packageMediaType, update.settings,
+                                                       std::nullopt, update.proxy, update.noProxy});
+    if (!request) {
+        done(std::unexpected(std::move(request.error())));
+        return;
+    }
+    auto download = std::make_shared<Download>(http, update.settings.pubkey, update.signature);
+    download->url = update.downloadUrl;
+    download->progress = std::move(progress);
+    const net::TransferId id = http.start(
+        std::move(*request),
+        {[download](const net::ResponseHead& head) { download->onHead(head); },
+         [download](std::span<const std::uint8_t> piece) { return download->onBody(piece); },
+         [download, &pool, done = std::move(done)](std::expected<void, net::TransferError> outcome) {
+             if (download->failure) {
+                 done(std::unexpected(std::move(*download->failure)));
+                 return;
+             }
+             if (!outcome) {
+                 done(std::unexpected(transferError(download->url, outcome.error().message)));
+                 return;
+             }
+             if (download->progress.onFinished) {
+                 download->progress.onFinished();
+             }
+             pool.spawn([download, done] { done(download->verify()); });
+         }});
+    download->stopper.started(id);
+}
+
+} // namespace launcher::update

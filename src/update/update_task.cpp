@@ -1,0 +1,102 @@
+#include "update/update_task.hpp"
+
+#include "update/package_download.hpp"
+#include "update/transfer_rules.hpp"
+#include "update/update_check.hpp"
+#include "update/updater_settings.hpp"
+
+#include <memory>
+
+namespace launcher::update {
+
+namespace {
+
+// What the steps of one run share: the services and the running total of package bytes, which
+// only the chunk callback touches, one piece after the other.
+struct TaskState {
+    UpdateTaskServices services;
+    TaskEnded ended;
+    std::uint64_t downloaded = 0;
+
+    void failAt(std::string_view place, UpdaterError error) {
+        ended(std::unexpected(TaskFailure{place, std::move(error)}));
+    }
+};
+
+void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
+    state->downloaded = 0;
+    DownloadProgress progress{[state](std::uint64_t length, std::optional<std::uint64_t> total) {
+                                  state->downloaded += length;
+                                  state->services.printLine(progressLine(state->downloaded, total));
+                              },
+                              [state] { state->services.printLine("download finished"); }};
+    const AvailableUpdate& offer = *update; // read before `update` moves into the callback
+    downloadPackage(state->services.http, state->services.pool, offer, std::move(progress),
+                    [state, update = std::move(update)](std::expected<Package, UpdaterError> package) {
+                        // On a worker: writing the installer and the hand-over happen here.
+                        if (!package) {
+                            state->failAt("download", std::move(package.error()));
+                            return;
+                        }
+                        auto installed = installUpdate(*package, *update, state->services.install);
+                        if (!installed) {
+                            state->failAt("install", std::move(installed.error()));
+                            return;
+                        }
+                        state->ended({});
+                    });
+}
+
+void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {
+    if (!offer.has_value()) {
+        state->failAt("check", offer.error());
+        return;
+    }
+    std::optional<AvailableUpdate>& update = offer.value();
+    if (!update) {
+        state->ended({});
+        return;
+    }
+    download(state, std::make_shared<const AvailableUpdate>(std::move(update.value())));
+}
+
+} // namespace
+
+std::string failureReport(const TaskFailure& failure) {
+    return "update task failed at " + std::string(failure.place) + ": " + debugString(failure.error);
+}
+
+void runUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, TaskEnded ended) {
+    auto state = std::make_shared<TaskState>(TaskState{std::move(services), std::move(ended)});
+    auto settings = parseUpdaterSettings(inputs.settings);
+    if (!settings) {
+        state->failAt("build", std::move(settings.error()));
+        return;
+    }
+    auto updater = makeSelfUpdater(*settings, std::move(inputs.application));
+    if (!updater) {
+        state->failAt("build", std::move(updater.error()));
+        return;
+    }
+    checkForUpdate(state->services.http, std::move(*updater),
+                   [state](CheckResult&& offer) { offered(state, offer); });
+}
+
+void spawnUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, std::function<void()> afterEnd) {
+    runtime::WorkerPool& pool = services.pool;
+    pool.spawn([inputs = std::move(inputs), services = std::move(services),
+                afterEnd = std::move(afterEnd)]() mutable {
+        auto report = services.reportFailure;
+        runUpdateTask(std::move(inputs), std::move(services),
+                      [report = std::move(report), afterEnd](std::expected<void, TaskFailure> outcome) {
+                          if (!outcome && report) {
+                              report(failureReport(outcome.error()));
+                          }
+                          if (afterEnd) {
+                              afterEnd();
+                          }
+                      });
+    });
+}
+
+} // namespace launcher::update

@@ -1,0 +1,53 @@
+// The background update task: one check per start, then the download with progress lines, the
+// verification and the hand-over to the installer. Its errors end the task alone.
+#pragma once
+
+#include "net/http_client.hpp"
+#include "runtime/worker_pool.hpp"
+#include "update/self_updater.hpp"
+#include "update/update_installation.hpp"
+#include "update/updater_error.hpp"
+
+#include <expected>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace launcher::update {
+
+struct UpdateTaskInputs {
+    nlohmann::json settings; // the `UpdaterConfig` object
+    ApplicationIdentity application;
+};
+
+struct UpdateTaskServices {
+    net::HttpClient& http;
+    runtime::WorkerPool& pool;
+    InstallServices install;
+    std::function<void(std::string_view)> printLine;     // standard output
+    std::function<void(std::string_view)> reportFailure; // standard error
+};
+
+// The place in the task where an error was taken as fatal, and the error.
+struct TaskFailure {
+    std::string_view place; // "build", "check", "download" or "install"
+    UpdaterError error;
+};
+
+// "update task failed at check: Http(\"...\")"
+std::string failureReport(const TaskFailure& failure);
+
+using TaskEnded = std::function<void(std::expected<void, TaskFailure>)>;
+
+// The task body, from the calling thread on: it never waits for the network. `ended` is called
+// once, unless the hand-over ends the process. Progress lines go to `printLine`, on the HTTP
+// client's I/O thread, one after the other in piece order.
+void runUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, TaskEnded ended);
+
+// Spawns the task on `services.pool` and returns at once. An error is reported once through
+// `reportFailure`; nothing else of the program learns of it. `afterEnd` (for tests) runs last.
+void spawnUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services,
+                     std::function<void()> afterEnd = {});
+
+} // namespace launcher::update

@@ -1,0 +1,174 @@
+// The download and its verification against a real HTTPS server on loopback.
+#include "support/async_result.hpp"
+#include "update/package_download.hpp"
+#include "update_loopback.hpp"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace launcher::update::testing {
+namespace {
+
+using nlohmann::json;
+using test::TestServer;
+
+runtime::WorkerPool& pool() {
+    static auto* workers = new runtime::WorkerPool(1);
+    return *workers;
+}
+
+AvailableUpdate offer(std::string signature, const std::string& pubkey = trustedKey().publicKey()) {
+    AvailableUpdate update;
+    update.currentVersion = "1.0.1";
+    update.version = "1.0.2";
+    update.downloadUrl = std::string(packageUrl);
+    update.signature = std::move(signature);
+    update.settings.pubkey = pubkey;
+    update.appName = "Tarvel-Launcher";
+    return update;
+}
+
+// What the callbacks saw, in order: "chunk LENGTH TOTAL" (TOTAL "None" when unknown), "finished".
+struct Download {
+    std::vector<std::string> events;
+    std::uint64_t bytes = 0;
+    std::expected<Package, UpdaterError> result;
+};
+
+Download downloadNow(net::HttpClient& http, const AvailableUpdate& update) {
+    auto seen = std::make_shared<Download>();
+    test::AsyncResult<std::expected<Package, UpdaterError>> done;
+    downloadPackage(http, pool(), update,
+                    {[seen](std::uint64_t length, std::optional<std::uint64_t> total) {
+                         seen->bytes += length;
+                         seen->events.push_back("chunk " + std::to_string(length) + " " +
+                                                (total ? std::to_string(*total) : std::string("None")));
+                     },
+                     [seen] { seen->events.push_back("finished"); }},
+                    done.callback());
+    auto result = done.get();
+    seen->result = std::move(result);
+    return std::move(*seen);
+}
+
+TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
+    const Bytes package = nsisPackage();
+    const std::string size = std::to_string(package.size());
+    struct Case {
+        const char* name;
+        json extra; // added to the route
+        SignatureForm form;
+        std::string total;
+    };
+    const std::vector<Case> cases = {
+        {"announced size, prehashed signature",
+         {{"drip", {{"pieces", 5}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
+         size},
+        {"legacy signature over the raw bytes", json::object(), SignatureForm::legacy, size},
+        {"no Content-Length",
+         {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
+         "None"},
+        {"chunked",
+         {{"chunked", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
+         SignatureForm::prehashed,
+         "None"},
+    };
+    for (const Case& c : cases) {
+        json route = bytesRoute("/package", package);
+        route.update(c.extra);
+        TestServer server(json::array({route}));
+        useServer(server);
+        net::HttpClient http;
+        const Download seen = downloadNow(http, offer(trustedKey().sign(package, c.form)));
+        ASSERT_TRUE(seen.result.has_value()) << c.name << ": " << seen.result.error().message;
+        EXPECT_EQ(*seen.result, package) << c.name;
+        EXPECT_EQ(seen.bytes, package.size()) << c.name;
+        ASSERT_GE(seen.events.size(), 2U) << c.name;
+        EXPECT_EQ(seen.events.back(), "finished") << c.name;
+        for (std::size_t i = 0; i + 1 < seen.events.size(); ++i) {
+            EXPECT_TRUE(seen.events[i].starts_with("chunk ") && seen.events[i].ends_with(" " + c.total))
+                << c.name << ": " << seen.events[i];
+        }
+        const auto request = server.requests().at(0);
+        EXPECT_EQ(request.header("Accept"), "application/octet-stream") << c.name;
+        EXPECT_EQ(request.header("User-Agent"), "Tarvel-Launcher-updater/1.0.1") << c.name;
+    }
+}
+
+TEST(PackageDownload, FailuresNameTheirCause) {
+    const Bytes package = nsisPackage();
+    const std::string signature = trustedKey().sign(package);
+    struct Case {
+        const char* name;
+        json route;
+        std::string signature;
+        std::string error;
+        bool finished; // "finished" was reported before the error
+    };
+    json longerThanAnnounced = bytesRoute("/package", package);
+    longerThanAnnounced["headers"] = json::array({json::array({"Content-Length", "1000"})});
+    longerThanAnnounced["chunked"] = true;
+    const std::vector<Case> cases = {
+        {"404 before any piece",
+         {{"path", "/package"}, {"status", 404}, {"body", "no such package"}},
+         signature,
+         "Download request failed with status: 404 Not Found",
+         false},
+        {"a status without a standard phrase",
+         {{"path", "/package"}, {"status", 599}},
+         signature,
+         "Download request failed with status: 599 <unknown status code>",
+         false},
+        {"a body longer than its Content-Length", longerThanAnnounced, signature,
+         "the package is longer than its announced Content-Length of 1000 bytes", false},
+        {"signed with another key", bytesRoute("/package", package), otherKey().sign(package),
+         "The signature was created with a different key than the one provided", true},
+        {"a signature for other bytes", bytesRoute("/package", package), trustedKey().sign(msiPackage()),
+         "The signature verification failed", true},
+    };
+    for (const Case& c : cases) {
+        TestServer server(json::array({c.route}));
+        useServer(server);
+        net::HttpClient http;
+        const Download seen = downloadNow(http, offer(c.signature));
+        ASSERT_FALSE(seen.result.has_value()) << c.name;
+        EXPECT_EQ(seen.result.error().message, c.error) << c.name;
+        EXPECT_EQ(!seen.events.empty() && seen.events.back() == "finished", c.finished) << c.name;
+        if (std::string_view(c.name).starts_with("404")) {
+            EXPECT_TRUE(seen.events.empty()) << c.name;
+        }
+    }
+}
+
+TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReported) {
+    const Bytes package = nsisPackage();
+    json route = bytesRoute("/package", package);
+    route["drip"] = {{"pieces", 2}, {"delayMs", 600000}};
+    auto server = std::make_unique<TestServer>(json::array({route}));
+    useServer(*server);
+    net::HttpClient http;
+    std::vector<std::uint64_t> pieces;
+    std::atomic<bool> firstPiece = false;
+    test::AsyncResult<std::expected<Package, UpdaterError>> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)),
+                    {[&](std::uint64_t length, std::optional<std::uint64_t>) {
+                         pieces.push_back(length);
+                         firstPiece = true;
+                     },
+                     [] { ADD_FAILURE() << "the download did not finish"; }},
+                    done.callback());
+    while (!firstPiece) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    server.reset();
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, UpdaterErrorKind::Http);
+    EXPECT_FALSE(pieces.empty());
+}
+
+} // namespace
+} // namespace launcher::update::testing

@@ -1,0 +1,220 @@
+#include "update_loopback.hpp"
+
+#include "platform/utf16.hpp"
+#include "update/updater_settings.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <netinet/in.h>
+#include <sodium.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace launcher::update::testing {
+
+namespace {
+
+std::string base64(std::string_view bytes) {
+    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void run(const std::filesystem::path& folder, const std::string& command) {
+    const std::string line = "cd '" + folder.string() + "' && " + command + " </dev/null >/dev/null 2>&1";
+    if (std::system(line.c_str()) != 0) {
+        throw std::runtime_error("failed: " + line);
+    }
+}
+
+std::filesystem::path runFolder() {
+    // One folder per test program, removed when it exits (kept alive for that removal).
+    static const auto* folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-update-keys-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(runFolder(), ignored);
+        });
+        return new std::filesystem::path(pattern);
+    }();
+    return *folder;
+}
+
+} // namespace
+
+SigningKey::SigningKey(std::string_view name) : m_folder(runFolder()), m_name(name) {
+    run(m_folder, "minisign -G -W -f -p " + m_name + ".pub -s " + m_name + ".key");
+    m_publicKey = base64(readFile(m_folder / (m_name + ".pub")));
+}
+
+std::string SigningKey::sign(const Bytes& package, SignatureForm form) const {
+    static std::mutex mutex;
+    const std::scoped_lock lock(mutex);
+    const auto file = m_folder / "package";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+    run(m_folder, "minisign -S " + std::string(form == SignatureForm::legacy ? "-l " : "") + "-s " + m_name +
+                      ".key -m package -x package.minisig -t 'release 1.0.2'");
+    return base64(readFile(m_folder / "package.minisig"));
+}
+
+const SigningKey& trustedKey() {
+    static const SigningKey key("trusted");
+    return key;
+}
+
+const SigningKey& otherKey() {
+    static const SigningKey key("other");
+    return key;
+}
+
+void useServer(const test::TestServer& server, const std::vector<std::string>& extra) {
+    std::string joined = server.connectTo();
+    for (const std::string& entry : extra) {
+        joined += "," + entry;
+    }
+    ::setenv("LAUNCHER_TEST_CONNECT_TO", joined.c_str(), 1);
+    ::setenv("LAUNCHER_TEST_CA_FILE", test::testCertificates().caFile.c_str(), 1);
+}
+
+std::string refusedConnectTo(unsigned urlPort) {
+    // A port that was free a moment ago: bound, read back, released.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return "launcher.tarvel.invalid:" + std::to_string(urlPort) +
+           ":127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
+nlohmann::json updaterSettings(const std::vector<std::string>& endpoints, const std::string& pubkey) {
+    return {{"endpoints", endpoints}, {"pubkey", pubkey}, {"windows", {{"installMode", "passive"}}}};
+}
+
+ApplicationIdentity launcherIdentity(std::vector<std::string> arguments, std::function<void()> beforeExit) {
+    return {"Tarvel-Launcher",
+            "1.0.1",
+            std::move(arguments),
+            std::filesystem::path("/opt/tarvel/tarvel-launcher"),
+            std::move(beforeExit),
+            PackagingKind::Nsis,
+            "windows",
+            "x86_64"};
+}
+
+SelfUpdater makeUpdater(const nlohmann::json& settings, ApplicationIdentity identity) {
+    auto parsed = parseUpdaterSettings(settings);
+    if (!parsed) {
+        throw std::runtime_error(parsed.error().message);
+    }
+    auto updater = makeSelfUpdater(*parsed, std::move(identity));
+    if (!updater) {
+        throw std::runtime_error(updater.error().message);
+    }
+    return std::move(*updater);
+}
+
+nlohmann::json manifest(std::string_view version, std::string_view url, std::string_view signature) {
+    return {{"version", version},
+            {"notes", "fixes"},
+            {"pub_date", "2024-05-01T10:00:00Z"},
+            {"url", url},
+            {"signature", signature}};
+}
+
+nlohmann::json bytesRoute(std::string_view path, const Bytes& body) {
+    return {
+        {"path", path},
+        {"bodyBase64", base64(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()))}};
+}
+
+Bytes nsisPackage() {
+    Bytes package{'M', 'Z'};
+    for (int i = 0; i < 70000; ++i) {
+        package.push_back(static_cast<std::uint8_t>((i * 7919) >> 3));
+    }
+    return package;
+}
+
+Bytes msiPackage() {
+    Bytes package{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    package.resize(4096, 0x42);
+    return package;
+}
+
+Bytes zipPackage(const std::vector<std::pair<std::string, std::string>>& entries) {
+    Bytes zip(1 << 20);
+    size_t used = 0;
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_open_memory(writer, zip.data(), zip.size(), &used);
+    for (const auto& [name, content] : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
+        archive_write_header(writer, entry);
+        archive_write_data(writer, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    zip.resize(used);
+    return zip;
+}
+
+std::expected<void, platform::StartError>
+RecordingStarter::shellExecute(const platform::ShellExecuteRequest& request) {
+    m_record(describe(request));
+    if (m_failure) {
+        return std::unexpected(*m_failure);
+    }
+    return {};
+}
+
+std::string RecordingStarter::describe(const platform::ShellExecuteRequest& request) {
+    const auto text = [](const std::u16string& value) { return platform::utf16ToUtf8(value).value_or("?"); };
+    return text(request.verb) + " " + text(request.file) + " | " + text(request.parameters) +
+           " | dir=" + text(request.directory) + " show=" + std::to_string(static_cast<int>(request.show));
+}
+
+void Recorder::add(std::string line) {
+    const std::scoped_lock lock(m_mutex);
+    m_lines.push_back(std::move(line));
+}
+
+std::vector<std::string> Recorder::lines() const {
+    const std::scoped_lock lock(m_mutex);
+    return m_lines;
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace launcher::update::testing

@@ -1,5 +1,5 @@
-// The seam to the platform layer's process start: the shell's "open" verb, shown normally, no
-// owner window, no working folder. Replace with the platform layer's interface once it exists.
+// The hand-over's view of a process start: the shell's "open" verb, shown, no owner window, no
+// working folder. `ShellInstallerStarter` (system_hand_over.hpp) puts it on the platform layer.
 #pragma once
 
 #include <expected>

@@ -120,7 +120,7 @@ TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
     ASSERT_EQ(m_events.size(), 3U);
     EXPECT_EQ(m_events[0], "before exit");
     EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
-    EXPECT_TRUE(m_events[1].ends_with("/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b"))
+    EXPECT_TRUE(m_events[1].ends_with("Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b"))
         << m_events[1];
     EXPECT_EQ(m_events[2], "exit 0");
 }

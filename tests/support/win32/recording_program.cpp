@@ -4,7 +4,8 @@
 //   cwd=<the working folder>
 //   show=<the show command the starter asked for, or "none">
 //   arg=<one line for each argument, split by the system's rules>
-// The file appears whole (written aside, then renamed), so a reader never sees half of it.
+//   end
+// The file appears whole (written aside, then renamed); the last line lets a reader be sure.
 // clang-format off: the shell headers need <windows.h> before them.
 #include <windows.h>
 #include <shellapi.h>
@@ -76,6 +77,7 @@ int wmain() {
         }
         LocalFree(arguments);
     }
+    record += "end\n";
 
     const std::wstring target = modulePath() + L".record";
     const std::wstring aside = target + L".part";

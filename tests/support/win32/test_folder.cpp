@@ -33,25 +33,21 @@ std::string utf8(const std::filesystem::path& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool awaitFile(const std::filesystem::path& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!std::filesystem::exists(file)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
 std::optional<Recording> awaitRecording(const std::filesystem::path& program) {
     std::filesystem::path record = program;
     record += ".record";
-    if (!awaitFile(record)) {
-        return std::nullopt;
+    // Right after the rename Wine may still hold the file shut for a moment: read until the last
+    // line is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::string content;
+    while (!(content = readFile(record)).ends_with("end\n")) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Recording recording;
-    std::istringstream lines(readFile(record));
+    std::istringstream lines(content);
     for (std::string line; std::getline(lines, line);) {
         if (line.starts_with("tail=")) {
             recording.tail = line.substr(5);
@@ -64,6 +60,20 @@ std::optional<Recording> awaitRecording(const std::filesystem::path& program) {
         }
     }
     return recording;
+}
+
+bool removeRecording(const std::filesystem::path& program) {
+    std::filesystem::path record = program;
+    record += ".record";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    std::error_code error;
+    while (std::filesystem::remove(record, error), error) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 std::filesystem::path recordingProgram() {

@@ -29,10 +29,6 @@ std::string readFile(const std::filesystem::path& file);
 // The path as UTF-8 text.
 std::string utf8(const std::filesystem::path& path);
 
-// Waits until `file` exists, for a program that runs on its own schedule. False when it never
-// appears (after a generous minute, so a slow machine does not fail the test).
-bool awaitFile(const std::filesystem::path& file);
-
 // What the recording stand-in program was given (see recording_program.cpp).
 struct Recording {
     std::string tail;
@@ -41,8 +37,13 @@ struct Recording {
     std::vector<std::string> args;
 };
 
-// Waits for and reads the record of the stand-in copy `program`; nullopt when none appears.
+// Waits for and reads the record of the stand-in copy `program`, a program that runs on its own
+// schedule; nullopt when none appears (after a generous minute, so a slow machine does not fail).
 std::optional<Recording> awaitRecording(const std::filesystem::path& program);
+
+// Removes the record of `program`, so that the next one can be told apart; waits while Wine still
+// holds the file. False when it cannot be removed.
+bool removeRecording(const std::filesystem::path& program);
 
 // The recording stand-in program of this build.
 std::filesystem::path recordingProgram();

@@ -195,7 +195,7 @@ TEST_F(ConnectOnWindows, TheUpdaterPathFollowsRagePathAsStored) {
     };
     for (const auto& [ragePath, expected] : cases) {
         SCOPED_TRACE(expected.string());
-        std::filesystem::remove(expected / "updater.exe.record");
+        ASSERT_TRUE(test::removeRecording(expected / "updater.exe"));
         setValue(L"rage_path", ragePath);
         ASSERT_EQ(connectNow("host", 1), (std::expected<void, std::string>()));
         const auto recording = test::awaitRecording(expected / "updater.exe");
@@ -275,7 +275,7 @@ TEST_F(ConnectOnWindows, ASecondCallOverwritesAndStartsAgain) {
     setValue(L"rage_path", folderText(folder));
     ASSERT_EQ(connectNow("first.example", 1), (std::expected<void, std::string>()));
     ASSERT_TRUE(test::awaitRecording(folder / "updater.exe").has_value());
-    std::filesystem::remove(folder / "updater.exe.record");
+    ASSERT_TRUE(test::removeRecording(folder / "updater.exe"));
     ASSERT_EQ(connectNow("second.example", std::nullopt), (std::expected<void, std::string>()));
     ASSERT_TRUE(test::awaitRecording(folder / "updater.exe").has_value());
     EXPECT_EQ(settings()->at(L"launch2.ip"), text(u"second.example"));

@@ -19,20 +19,21 @@ std::u16string wide(const std::filesystem::path& path) {
 
 class HandOver : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(m_temp);
-        std::filesystem::create_directories(m_systemRoot / "System32");
-    }
+    void SetUp() override { std::filesystem::create_directories(m_systemRoot / "System32"); }
 
-    // Runs the driver with `arguments` on `package`; answers its run and the one folder it made.
+    // Runs the driver with `arguments` on `package` and a temporary directory of its own (an
+    // installer started earlier may still be running from the last one); answers its run and the
+    // one folder it made there.
     std::pair<test::ChildRun, std::filesystem::path> handOver(const std::vector<std::uint8_t>& package,
                                                               std::u16string_view arguments) {
-        const auto packageFile = m_root.path() / "package";
+        const auto temp = m_root.path() / ("temp " + std::to_string(m_runs++));
+        std::filesystem::create_directories(temp);
+        const auto packageFile = temp / "package";
         std::ofstream(packageFile, std::ios::binary)
             .write(reinterpret_cast<const char*>(package.data()),
                    static_cast<std::streamsize>(package.size()));
         const ScopedVariable packageVariable(u"TARVEL_TEST_PACKAGE", wide(packageFile));
-        const ScopedVariable tmp(u"TMP", wide(m_temp));
+        const ScopedVariable tmp(u"TMP", wide(temp));
         const ScopedVariable systemRoot(u"TARVEL_TEST_SYSTEMROOT", wide(m_systemRoot));
 
         auto run = test::runChild(std::filesystem::absolute(HAND_OVER_DRIVER), arguments);
@@ -41,8 +42,10 @@ protected:
             std::erase(run->output, '\r'); // standard output is a text stream
         }
         std::vector<std::filesystem::path> folders;
-        for (const auto& entry : std::filesystem::directory_iterator(m_temp)) {
-            folders.push_back(entry.path());
+        for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+            if (entry.is_directory()) {
+                folders.push_back(entry.path());
+            }
         }
         EXPECT_EQ(folders.size(), 1U);
         return {run.value_or(test::ChildRun{}), folders.empty() ? std::filesystem::path() : folders.front()};
@@ -54,7 +57,7 @@ protected:
     }
 
     TestFolder m_root;
-    std::filesystem::path m_temp = m_root.path() / "temp";
+    int m_runs = 0;
     std::filesystem::path m_systemRoot = m_root.path() / "Windows";
 };
 
@@ -65,8 +68,6 @@ TEST_F(HandOver, StartsTheNsisInstallerWithTheLauncherArgumentsAndExits) {
     };
     for (const auto& [arguments, tail] : cases) {
         SCOPED_TRACE(tail);
-        std::filesystem::remove_all(m_temp);
-        std::filesystem::create_directories(m_temp);
 
         // An installer is an executable: the stand-in's own bytes make an NSIS package.
         const auto [run, folder] = handOver(standInBytes(), arguments);

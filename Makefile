@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build run test asan bench format tidy clean
+.PHONY: all deps build run test test-windows asan bench format tidy clean
 
 all: build
 
@@ -13,10 +13,23 @@ build: deps
 run: build
 	tools/run-launcher build/release/tarvel-launcher
 
+# The Windows build's tests run under Wine in the build's own prefix; its server is stopped
+# however the tests end.
+define windows_tests
+	cmake --preset windows
+	cmake --build --preset windows
+	trap 'tools/wine-run --stop-services' EXIT; trap 'exit 130' INT TERM; \
+	  tools/wine-run --start-services && ctest --preset windows
+endef
+
 test: deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+	$(windows_tests)
+
+test-windows: deps
+	$(windows_tests)
 
 asan: deps
 	cmake --preset asan

@@ -106,6 +106,18 @@ std::optional<std::string> utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
+std::string utf16ToUtf8Lossy(std::u16string_view text) {
+    std::u16string repaired(text);
+    for (std::size_t i = 0; i < repaired.size(); ++i) {
+        if (isHighSurrogate(repaired[i]) && i + 1 < repaired.size() && isLowSurrogate(repaired[i + 1])) {
+            ++i;
+        } else if (isHighSurrogate(repaired[i]) || isLowSurrogate(repaired[i])) {
+            repaired[i] = u'\xFFFD';
+        }
+    }
+    return *utf16ToUtf8(repaired);
+}
+
 bool isValidUtf16(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (isHighSurrogate(text[i])) {

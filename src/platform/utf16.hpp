@@ -13,6 +13,9 @@ std::optional<std::u16string> utf8ToUtf16(std::string_view text);
 // Nullopt when the text holds an unpaired surrogate.
 std::optional<std::string> utf16ToUtf8(std::u16string_view text);
 
+// Each unpaired surrogate becomes U+FFFD.
+std::string utf16ToUtf8Lossy(std::u16string_view text);
+
 bool isValidUtf16(std::u16string_view text);
 
 } // namespace launcher::platform

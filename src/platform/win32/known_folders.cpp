@@ -1,6 +1,9 @@
 #include "platform/known_folders.hpp"
 
+#include "platform/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
+
+#include <vector>
 
 // clang-format off: the shell headers need <windows.h> before them.
 #include <windows.h>
@@ -11,7 +14,9 @@
 namespace launcher::platform {
 
 std::expected<std::filesystem::path, std::string> applicationDataFolder(std::string_view identifier) {
-    if (identifier.empty() || identifier.find_first_of("\\/:") != std::string_view::npos) {
+    const auto name = utf8ToUtf16(identifier);
+    if (!name || name->empty() || *name == u"." || *name == u".." ||
+        name->find_first_of(u"\\/:") != std::u16string::npos) {
         return std::unexpected("not a folder name: " + std::string(identifier));
     }
     PWSTR folder = nullptr;
@@ -22,16 +27,26 @@ std::expected<std::filesystem::path, std::string> applicationDataFolder(std::str
     }
     std::filesystem::path path(folder);
     CoTaskMemFree(folder);
-    return path / std::filesystem::u8path(identifier);
+    return path / toWide(*name);
 }
 
 std::expected<std::filesystem::path, std::string> temporaryDirectory() {
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
-    if (length == 0 || length > MAX_PATH) {
+    // The first call answers the size with the NUL, the second the length without it; the folder
+    // may change in between, so ask until it fits.
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    DWORD length = 0;
+    while ((length = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data())) >= buffer.size()) {
+        buffer.resize(length);
+    }
+    if (length == 0) {
         return std::unexpected("no temporary directory");
     }
-    return std::filesystem::path(std::wstring(buffer, length));
+    std::wstring folder(buffer.data(), length);
+    // "C:\Temp\" names the same folder as "C:\Temp"; a root keeps its separator.
+    if (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    return std::filesystem::path(folder);
 }
 
 } // namespace launcher::platform

@@ -31,9 +31,10 @@ public:
         switch (result) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+            return std::unexpected(StartError::NotFound);
         case SE_ERR_ASSOCINCOMPLETE:
         case SE_ERR_NOASSOC:
-            return std::unexpected(StartError::NotFound);
+            return std::unexpected(StartError::Unsupported);
         case SE_ERR_ACCESSDENIED:
             return std::unexpected(StartError::Declined);
         default:

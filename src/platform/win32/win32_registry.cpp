@@ -58,6 +58,10 @@ public:
         if (status != ERROR_SUCCESS) {
             return std::unexpected(errorOf(status));
         }
+        // With an empty buffer the call is only a size query and succeeds for any value.
+        if (size > buffer.size()) {
+            return std::unexpected(RegistryError::MoreData);
+        }
         return RegistryValueInfo{type, size};
     }
 

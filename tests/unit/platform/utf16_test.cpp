@@ -30,5 +30,17 @@ TEST(Utf16, RefusesMalformedText) {
     }
 }
 
+TEST(Utf16, LossyConversionReplacesOnlyUnpairedSurrogates) {
+    const std::vector<std::pair<std::u16string, std::string>> cases = {
+        {u"Ж😀", "Ж😀"},
+        {u"a\xd800", "a\uFFFD"},
+        {u"\xdc00\xd83d\xde00\xd800", "\uFFFD😀\uFFFD"},
+        {u"\xd800\xd800\xdc00", "\uFFFD\U00010000"},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(utf16ToUtf8Lossy(text), expected);
+    }
+}
+
 } // namespace
 } // namespace launcher::platform

@@ -1,11 +1,11 @@
+#include "run_program.hpp"
 #include "temp_folder.hpp"
 #include "update/package_kind.hpp"
 #include "update/packaging_kind.hpp"
 #include "update/target.hpp"
+#include "update/utf8.hpp"
 
 #include <array>
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -83,23 +83,20 @@ TEST(BundleType, TheMarkerNamesOneOfSixKinds) {
 
 TEST(BundleType, AnUnstampedBuildIsUnknownOnThisSystem) {
     EXPECT_EQ(bundleType(), PackagingKind::Unknown);
-    EXPECT_EQ(targetOsName(), "linux");
+    EXPECT_EQ(targetOsName(), UPDATE_TARGET_OS);
     EXPECT_EQ(targetArchName(), "x86_64");
 }
 
 std::string runProbe(const std::filesystem::path& program) {
-    const std::filesystem::path output = program.string() + ".out";
-    const std::string command = "'" + program.string() + "' > '" + output.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream in(output);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    const test::ProgramRun run = test::runProgram(program, {});
+    EXPECT_EQ(run.status, 0) << run.output;
+    return run.output.substr(0, run.output.find_first_of("\r\n"));
 }
 
 TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
     const test::TempFolder folder;
-    const std::filesystem::path probe = folder.path() / "probe";
+    // Named like the built probe: Windows runs only programs with their extension.
+    const std::filesystem::path probe = folder.path() / std::filesystem::path(UPDATE_BUNDLE_PROBE).filename();
     std::filesystem::copy_file(UPDATE_BUNDLE_PROBE, probe);
     EXPECT_EQ(runProbe(probe), "unknown");
 
@@ -108,10 +105,11 @@ TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
     ASSERT_TRUE(stampBundleTypeFile(probe, PackagingKind::AppImage).has_value());
     EXPECT_EQ(runProbe(probe), "appimage");
 
-    const std::string tool = std::string("'") + UPDATE_STAMP_TOOL + "' '" + probe.string() + "' ";
-    EXPECT_EQ(std::system((tool + "msi").c_str()), 0);
+    EXPECT_EQ(test::runProgram(UPDATE_STAMP_TOOL, {pathToUtf8(probe), "msi"}).status, 0);
     EXPECT_EQ(runProbe(probe), "msi");
-    EXPECT_NE(std::system((tool + "zip 2>/dev/null").c_str()), 0);
+    const test::ProgramRun unknown = test::runProgram(UPDATE_STAMP_TOOL, {pathToUtf8(probe), "zip"});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_NE(unknown.output.find("unknown bundle type"), std::string::npos) << unknown.output;
 }
 
 TEST(BundleType, StampingNeedsExactlyOneMarker) {

@@ -1,0 +1,91 @@
+; The installer of the Windows launcher. The packaging step (CMakeLists.txt here) passes VERSION,
+; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE.
+;
+; Besides NSIS's own /S (silent) and /D=folder (last, unquoted), it takes what the launcher's
+; update hand-over passes:
+;   /P       passive: no questions, only the progress page, closed when done
+;   /R       start the launcher again once installed
+;   /UPDATE  an update over an existing installation (installs the same way)
+;   /ARGS    what follows, up to the next option, goes to the restarted launcher
+Target amd64-unicode
+SetCompressor /SOLID lzma
+
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include MUI2.nsh
+
+!define PRODUCT "Tarvel-Launcher"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarvel.launcher"
+
+Name "Тарвель"
+OutFile "${OUTFILE}"
+; Per user, so that an update needs no elevation.
+InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+RequestExecutionLevel user
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+
+Var Passive
+Var Restart
+Var LauncherArgs
+
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SkipWhenPassive
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "Russian"
+
+Function .onInit
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/P" $1
+  ${IfNot} ${Errors}
+    StrCpy $Passive 1
+    SetAutoClose true
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $0 "/R" $1
+  ${IfNot} ${Errors}
+    StrCpy $Restart 1
+  ${EndIf}
+  ClearErrors
+  ${GetOptions} $0 "/ARGS" $LauncherArgs
+FunctionEnd
+
+Function SkipWhenPassive
+  ${If} $Passive == 1
+    Abort
+  ${EndIf}
+FunctionEnd
+
+Section "Install"
+  SetOutPath "$INSTDIR"
+  File "${STAGE}/tarvel-launcher.exe"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateShortcut "$SMPROGRAMS\Тарвель.lnk" "$INSTDIR\tarvel-launcher.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Тарвель"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarvel-launcher.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Function .onInstSuccess
+  ${If} $Restart == 1
+    Exec '"$INSTDIR\tarvel-launcher.exe" $LauncherArgs'
+  ${EndIf}
+FunctionEnd
+
+; The launcher's own data (the fetch cookies in the local application-data folder) is the user's
+; and stays.
+Section "Uninstall"
+  Delete "$INSTDIR\tarvel-launcher.exe"
+  Delete "$INSTDIR\uninstall.exe"
+  Delete "$SMPROGRAMS\Тарвель.lnk"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,62 @@
+// Plays the launcher's last update step for the hand-over test: reads the verified package named by
+// TARVEL_TEST_PACKAGE and installs it as the running launcher does, with its own arguments as the
+// launcher's. It ends with status 0 only through the hand-over's process exit.
+// Wine gives every new process its own SYSTEMROOT, so a test's stand-in system folder arrives as
+// TARVEL_TEST_SYSTEMROOT and is put in place here, before the hand-over reads it.
+#include "platform/environment.hpp"
+#include "platform/process_starter.hpp"
+#include "platform/win32/command_line.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/process_exit.hpp"
+#include "update/update_installation.hpp"
+#include "update/utf8.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <windows.h>
+
+namespace {
+
+using namespace launcher;
+
+// This build has no ZIP reader; the test hands over installers and packages only.
+class NoArchives final : public update::ArchiveExtractor {
+public:
+    std::expected<void, update::UpdaterError> extractAll(std::span<const std::uint8_t>,
+                                                         const std::filesystem::path&) override {
+        return std::unexpected(update::UpdaterError{update::UpdaterErrorKind::Archive, "no ZIP reader"});
+    }
+};
+
+} // namespace
+
+int wmain() {
+    const auto packagePath = platform::environmentVariable("TARVEL_TEST_PACKAGE");
+    if (!packagePath) {
+        std::cout << "TARVEL_TEST_PACKAGE is not set\n";
+        return 2;
+    }
+    if (const auto systemRoot = platform::environmentVariable("TARVEL_TEST_SYSTEMROOT")) {
+        SetEnvironmentVariableW(L"SYSTEMROOT", update::pathFromUtf8(*systemRoot).c_str());
+    }
+    std::ifstream in(update::pathFromUtf8(*packagePath), std::ios::binary);
+    const std::vector<std::uint8_t> package{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+
+    update::AvailableUpdate available;
+    available.appName = "Tarvel-Launcher";
+    available.version = "1.0.2";
+    available.processArgs = platform::commandLineArguments();
+    // Left in the stream's buffer: the process exit must flush it.
+    available.beforeExit = [] { std::cout << "before exit\n"; };
+
+    NoArchives noArchives;
+    const auto shell = platform::makeSystemProcessStarter();
+    update::InstallServices services{*shell, noArchives, [](int status) { platform::exitProcess(status); },
+                                     [] { return platform::temporaryDirectory(); },
+                                     [] { return platform::environmentVariable("SYSTEMROOT"); }};
+    const auto installed = update::installUpdate(package, available, services);
+    std::cout << "the hand-over returned: " << (installed ? "success" : installed.error().message) << "\n";
+    return 3;
+}

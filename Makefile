@@ -26,7 +26,6 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
-	$(windows_tests)
 
 test-windows: deps
 	$(windows_tests)

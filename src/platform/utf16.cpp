@@ -115,7 +115,8 @@ std::string utf16ToUtf8Lossy(std::u16string_view text) {
             repaired[i] = u'\xFFFD';
         }
     }
-    return *utf16ToUtf8(repaired);
+    // Every surrogate left is paired, so the conversion cannot fail.
+    return utf16ToUtf8(repaired).value_or(std::string());
 }
 
 bool isValidUtf16(std::u16string_view text) {

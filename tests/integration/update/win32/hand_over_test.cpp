@@ -89,7 +89,8 @@ TEST_F(HandOver, StartsMsiexecFromSystemRootWithThePackage) {
     std::filesystem::copy_file(test::recordingProgram(), msiexec);
     const std::vector<std::uint8_t> msi = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0x00, 0x01};
 
-    const auto [run, folder] = handOver(msi, uR"("a b" "--name=x y" "")");
+    // The arguments come from the wide command line: the Cyrillic one arrives intact.
+    const auto [run, folder] = handOver(msi, uR"("a b" "--name=x y" "" сервер)");
     EXPECT_EQ(run.exitCode, 0U) << run.output;
     EXPECT_EQ(run.output, "before exit\n");
 
@@ -100,7 +101,7 @@ TEST_F(HandOver, StartsMsiexecFromSystemRootWithThePackage) {
     EXPECT_EQ(
         recording->tail,
         "/i \"" + package +
-            R"(" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="""a b"" --name=""x y"" """"")");
+            R"(" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS="""a b"" --name=""x y"" """" сервер")");
     ASSERT_GE(recording->args.size(), 2U);
     EXPECT_EQ(recording->args[1], package);
     EXPECT_EQ(recording->show, "5");

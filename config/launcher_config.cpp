@@ -8,31 +8,31 @@ namespace launcher {
 namespace {
 
 WindowSpec makeMainWindow() {
-    WindowSpec spec;
-    spec.label = "main";
-    spec.create = true;
-    spec.url = "index.html";
-    spec.title = "Тарвель";
-    spec.width = 1280;
-    spec.height = 720;
-    spec.center = true;
-    spec.resizable = false;
-    spec.maximizable = false;
-    spec.minimizable = true;
-    spec.closable = true;
-    spec.decorations = false;
-    spec.transparent = true;
-    spec.shadow = false;
-    spec.visible = true;
-    spec.focus = true;
-    spec.skipTaskbar = false;
-    spec.dragDropEnabled = true;
-    spec.zoomHotkeysEnabled = false;
-    spec.browserExtensionsEnabled = false;
-    spec.useHttpsScheme = false;
-    spec.incognito = false;
-    spec.generalAutofillEnabled = true;
-    return spec;
+    WindowSpec definition;
+    definition.label = "main";
+    definition.create = true;
+    definition.url = "index.html";
+    definition.title = "Тарвель";
+    definition.width = 1280;
+    definition.height = 720;
+    definition.center = true;
+    definition.resizable = false;
+    definition.maximizable = false;
+    definition.minimizable = true;
+    definition.closable = true;
+    definition.decorations = false;
+    definition.transparent = true;
+    definition.shadow = false;
+    definition.visible = true;
+    definition.focus = true;
+    definition.skipTaskbar = false;
+    definition.dragDropEnabled = true;
+    definition.zoomHotkeysEnabled = false;
+    definition.browserExtensionsEnabled = false;
+    definition.useHttpsScheme = false;
+    definition.incognito = false;
+    definition.generalAutofillEnabled = true;
+    return definition;
 }
 
 LauncherConfig makeConfig() {

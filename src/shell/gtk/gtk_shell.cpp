@@ -48,9 +48,9 @@ std::string startUrl(const LauncherConfig& config) {
     return std::string(assetOrigin()) + "/";
 }
 
-void openWindow(GtkApplication* application, ShellState& state, const WindowSpec& spec) {
+void openWindow(GtkApplication* application, ShellState& state, const WindowSpec& definition) {
     const bool automated = automationRequested();
-    auto window = std::make_unique<MainWindow>(application, state.context, spec,
+    auto window = std::make_unique<MainWindow>(application, state.context, definition,
                                                state.config.defaultWindowIcon, automated);
     MainWindow& opened = *window;
     if (automated) {
@@ -78,9 +78,9 @@ void activate(GtkApplication* application, gpointer data) {
         state.context = makeContext(state.config);
         registerAssetScheme(state.context, state.hooks.serveAsset);
     }
-    for (const WindowSpec& spec : state.config.windows) {
-        if (spec.create) {
-            openWindow(application, state, spec);
+    for (const WindowSpec& definition : state.config.windows) {
+        if (definition.create) {
+            openWindow(application, state, definition);
         }
     }
     if (!state.ready) {

@@ -27,22 +27,22 @@ void makeTransparent(GtkWidget* window) {
 
 } // namespace
 
-MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, const WindowSpec& spec,
+MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, const WindowSpec& definition,
                        WindowIcon icon, bool controlledByAutomation)
-    : m_spec(spec) {
+    : m_definition(definition) {
     GtkWidget* window = gtk_application_window_new(application);
     m_window = GTK_WINDOW(window);
-    gtk_window_set_title(m_window, spec.title.c_str());
-    gtk_window_set_decorated(m_window, spec.decorations ? TRUE : FALSE);
-    gtk_window_set_resizable(m_window, spec.resizable ? TRUE : FALSE);
-    gtk_window_set_skip_taskbar_hint(m_window, spec.skipTaskbar ? TRUE : FALSE);
-    gtk_window_set_accept_focus(m_window, spec.focusable ? TRUE : FALSE);
-    gtk_window_set_keep_above(m_window, spec.alwaysOnTop ? TRUE : FALSE);
-    if (spec.center) {
+    gtk_window_set_title(m_window, definition.title.c_str());
+    gtk_window_set_decorated(m_window, definition.decorations ? TRUE : FALSE);
+    gtk_window_set_resizable(m_window, definition.resizable ? TRUE : FALSE);
+    gtk_window_set_skip_taskbar_hint(m_window, definition.skipTaskbar ? TRUE : FALSE);
+    gtk_window_set_accept_focus(m_window, definition.focusable ? TRUE : FALSE);
+    gtk_window_set_keep_above(m_window, definition.alwaysOnTop ? TRUE : FALSE);
+    if (definition.center) {
         gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
     }
     setIcon(m_window, icon);
-    if (spec.transparent) {
+    if (definition.transparent) {
         makeTransparent(window);
     }
 
@@ -52,18 +52,19 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, c
                                           controlledByAutomation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     // GTK sizes a non-resizable window to its content's request, so the view asks for the logical size.
-    gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<gint>(spec.width),
-                                static_cast<gint>(spec.height));
-    gtk_window_set_default_size(m_window, static_cast<gint>(spec.width), static_cast<gint>(spec.height));
-    if (spec.transparent) {
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), static_cast<gint>(definition.width),
+                                static_cast<gint>(definition.height));
+    gtk_window_set_default_size(m_window, static_cast<gint>(definition.width),
+                                static_cast<gint>(definition.height));
+    if (definition.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(m_view, &clear);
     }
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
-    webkit_settings_set_enable_javascript(settings, spec.javascriptDisabled ? FALSE : TRUE);
+    webkit_settings_set_enable_javascript(settings, definition.javascriptDisabled ? FALSE : TRUE);
 
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(rememberPress), this);
-    if (!spec.zoomHotkeysEnabled) {
+    if (!definition.zoomHotkeysEnabled) {
         g_signal_connect(m_view, "scroll-event", G_CALLBACK(filterZoom), this);
         g_signal_connect(m_view, "key-press-event", G_CALLBACK(filterZoom), this);
     }
@@ -73,7 +74,7 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, c
 
 void MainWindow::show() {
     gtk_widget_show_all(GTK_WIDGET(m_window));
-    if (m_spec.focus) {
+    if (m_definition.focus) {
         gtk_window_present(m_window);
     }
 }
@@ -97,7 +98,7 @@ void MainWindow::startDragging() {
 
 void MainWindow::toggleMaximize() {
     // The window settings decide: a window that is not maximisable ignores the request.
-    if (!m_spec.maximizable || !m_spec.resizable) {
+    if (!m_definition.maximizable || !m_definition.resizable) {
         return;
     }
     if (gtk_window_is_maximized(m_window)) {
@@ -108,7 +109,7 @@ void MainWindow::toggleMaximize() {
 }
 
 void MainWindow::setDecorations(bool decorated) {
-    m_spec.decorations = decorated;
+    m_definition.decorations = decorated;
     gtk_window_set_decorated(m_window, decorated ? TRUE : FALSE);
 }
 
@@ -143,18 +144,18 @@ gboolean MainWindow::filterZoom(GtkWidget* /*widget*/, GdkEvent* event, gpointer
 }
 
 void MainWindow::restrictFunctions(GtkWidget* widget, gpointer self) {
-    const WindowSpec& spec = static_cast<MainWindow*>(self)->m_spec;
+    const WindowSpec& definition = static_cast<MainWindow*>(self)->m_definition;
     int functions = GDK_FUNC_MOVE;
-    if (spec.resizable) {
+    if (definition.resizable) {
         functions |= GDK_FUNC_RESIZE;
     }
-    if (spec.minimizable) {
+    if (definition.minimizable) {
         functions |= GDK_FUNC_MINIMIZE;
     }
-    if (spec.maximizable && spec.resizable) {
+    if (definition.maximizable && definition.resizable) {
         functions |= GDK_FUNC_MAXIMIZE;
     }
-    if (spec.closable) {
+    if (definition.closable) {
         functions |= GDK_FUNC_CLOSE;
     }
     gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));

@@ -11,13 +11,13 @@ namespace launcher::shell::gtk {
 class MainWindow final : public WindowControls {
 public:
     // `context` is shared by every window; the window owns its widgets.
-    MainWindow(GtkApplication* application, WebKitWebContext* context, const WindowSpec& spec,
+    MainWindow(GtkApplication* application, WebKitWebContext* context, const WindowSpec& definition,
                WindowIcon icon, bool controlledByAutomation);
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
     ~MainWindow() override = default;
 
-    const std::string& label() const override { return m_spec.label; }
+    const std::string& label() const override { return m_definition.label; }
     void minimize() override;
     void close() override;
     void startDragging() override;
@@ -40,7 +40,7 @@ private:
     static gboolean filterZoom(GtkWidget* widget, GdkEvent* event, gpointer self);
     static void restrictFunctions(GtkWidget* widget, gpointer self);
 
-    WindowSpec m_spec;
+    WindowSpec m_definition;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     LastPress m_lastPress;

@@ -126,8 +126,9 @@ TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
     ASSERT_EQ(m_events.size(), 3U);
     EXPECT_EQ(m_events[0], "before exit");
     EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
+    const std::string separator = std::filesystem::path{"/"}.make_preferred().string();
     EXPECT_TRUE(m_events[1].ends_with(
-        "/Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b | dir= show=5"))
+        separator + "Tarvel-Launcher-1.0.2-installer.exe | /P /R /UPDATE /ARGS -a -b | dir= show=5"))
         << m_events[1];
     EXPECT_EQ(m_events[2], "exit 0");
 }

@@ -26,6 +26,7 @@ test: deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
+	$(windows_tests)
 
 test-windows: deps
 	$(windows_tests)

@@ -66,8 +66,21 @@ protected:
 
     static std::filesystem::path prefix() { return s_root->path() / "prefix"; }
 
+    // Wine takes its command line in the locale's encoding.
     static int runWine(std::vector<std::string> arguments) {
-        return runAndWait({*s_loader, std::move(arguments), environmentWith({}), {}}).value_or(-1);
+        return runAndWait({*s_loader, std::move(arguments), environmentWith({"LC_ALL=C.UTF-8"}), {}})
+            .value_or(-1);
+    }
+    // What `wine reg query` prints for one value; it prints in the console's code page, so only
+    // ASCII values are compared this way.
+    static std::string queryValue(const std::string& name) {
+        const auto output = s_root->path() / "query.txt";
+        const std::string script =
+            "\"$0\" reg query 'HKCU\\Software\\RAGE-MP' /v '" + name + "' > '" + output.string() + "'";
+        if (runAndWait({"/bin/sh", {"-c", script, *s_loader}, environmentWith({}), {}}).value_or(-1) != 0) {
+            return {};
+        }
+        return testing::readFile(output);
     }
     static int runServer(std::vector<std::string> arguments) {
         return runAndWait({*s_server, std::move(arguments), environmentWith({}), {}}).value_or(-1);
@@ -118,6 +131,8 @@ TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
     ASSERT_TRUE(commands::connect("сервер.рф", 22006, registry, starter).has_value());
 
     EXPECT_EQ(valuesSeenByWine(), launchValues(u"сервер.рф", u"22006"));
+    EXPECT_NE(queryValue("launch2.port").find("REG_SZ    22006"), std::string::npos)
+        << queryValue("launch2.port");
     waitForServerExit();
     EXPECT_EQ(valuesInFile(), launchValues(u"сервер.рф", u"22006"));
 
@@ -146,6 +161,17 @@ TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
     }
     waitForServerExit();
     EXPECT_EQ(valuesInFile(), launchValues(u"игры.рф", u"22005"));
+
+    // What Wine writes, the launcher reads from the hive file.
+    ASSERT_EQ(runWine({"reg", "add", "HKCU\\Software\\RAGE-MP", "/v", "rage_path", "/t", "REG_SZ", "/d",
+                       "D:\\Игры\\RAGE", "/f"}),
+              0);
+    waitForServerExit();
+    ASSERT_FALSE(WinePrefix(prefix()).serverRunning());
+    const auto key = registry.createKey(u"Software\\RAGE-MP", registry_access::read);
+    ASSERT_TRUE(key.has_value());
+    const ScopedKey scoped(registry, *key);
+    EXPECT_EQ(commands::readRegistryText(registry, *key, u"rage_path"), u"D:\\Игры\\RAGE");
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "build_settings.hpp"
 #include "connect_driver_process.hpp"
 #include "platform/posix/wine_hive.hpp"
+#include "platform/registry.hpp"
 #include "support/temp_prefix.hpp"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
 
 namespace launcher::commands {
 namespace {
@@ -93,6 +95,10 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
             const auto repaired = platform::WineHive::parse(prefix.hive());
             ASSERT_TRUE(repaired.has_value());
             EXPECT_EQ(repaired->values(u"Software\\RAGE-MP"), settingsAfter(3));
+            // The updater start is detached; its record may come a moment later.
+            for (int wait = 0; wait < 100 && wine.runs().empty(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             EXPECT_EQ(wine.runs().size(), 1U);
         }
     }

@@ -12,7 +12,7 @@ import unittest
 
 from feed_server import FeedServer
 from page_calls import INVOKE, START_FETCHES
-from webdriver import WebDriver
+from webdriver import WebDriver, WebDriverError
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
 
@@ -73,7 +73,10 @@ class StalledNetwork(unittest.TestCase):
                 self.assertEqual(driver.execute(pending), HANGING)
 
                 # Closing the window ends the launcher, the hundred transfers notwithstanding.
-                driver.execute("window.__TARVEL__.invoke('plugin:window|close', {label: 'main'}); return true")
+                try:
+                    driver.execute("window.__TARVEL__.invoke('plugin:window|close', {label: 'main'}); return true")
+                except WebDriverError:
+                    pass  # the page may be gone before the script's result comes back
                 self.wait_for(lambda: process_ended(pid), timeout=30)
             self.assertNotIn("update task failed at download", read_text(output_path))
 

@@ -2,7 +2,9 @@
 
 The feed keeps its release address (https://launcher.tarvel.invalid/latest.json): the test hooks
 trust a test CA and send that host to the local server. Packages are signed with the build's own
-test key; the installer is started through a recording stand-in for `wine`.
+test key; the installer is started through a recording stand-in for `wine`. Attacks on the update
+end with the launcher still running, nothing installed and nothing written outside its temporary
+folder.
 """
 
 import base64
@@ -13,7 +15,6 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import stat
 import tempfile
 import threading
@@ -21,6 +22,7 @@ import time
 import unittest
 import zipfile
 
+from feed_server import FeedServer
 from page_calls import FETCH, INVOKE
 from webdriver import WebDriver
 from wine_prefix import WinePrefix
@@ -28,7 +30,6 @@ from xsession import XSession, process_ended
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
-SUPPORT = os.path.dirname(os.path.abspath(sys.modules["xsession"].__file__))
 TITLE = "^Тарвель$"
 HOST = "launcher.tarvel.invalid"
 PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
@@ -39,44 +40,6 @@ STAND_IN_WINE = """#!/bin/sh
 { for a in "$@"; do printf '%s\\n' "$a"; done; echo end; } >> "$(dirname "$0")/record"
 exit 0
 """
-
-
-class Feed:
-    """The loopback HTTPS test server with a test CA made for this run."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        subprocess.run([os.path.join(SUPPORT, "make-test-certs.sh"), folder], check=True)
-        self.routes = os.path.join(folder, "routes.json")
-        self.log = os.path.join(folder, "log.jsonl")
-        self.set_routes([])
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(SUPPORT, "https_test_server.py"), "--routes", self.routes,
-             "--log", self.log, "--cert", os.path.join(folder, "server.pem"),
-             "--key", os.path.join(folder, "server.key")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        self.port = int(re.match(r"PORT (\d+)", line).group(1))
-
-    def set_routes(self, routes):
-        with open(self.routes + ".new", "w", encoding="utf-8") as out:
-            json.dump({"routes": routes}, out)
-        os.replace(self.routes + ".new", self.routes)
-
-    def requested(self, path):
-        if not os.path.exists(self.log):
-            return False
-        with open(self.log, encoding="utf-8") as log:
-            return any(json.loads(line).get("path") == path for line in log if line.strip())
-
-    def environment(self):
-        return {"LAUNCHER_TEST_CA_FILE": os.path.join(self.folder, "ca.pem"),
-                "LAUNCHER_TEST_CONNECT_TO": f"{HOST}:443:127.0.0.1:{self.port}"}
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=30)
-        self.process.stdout.close()
 
 
 def signed(folder, package, secret_key=SECRET_KEY):
@@ -149,8 +112,8 @@ class SelfUpdate(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tarvel-e2e-update-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-        self.feed = Feed(self.make("feed"))
-        self.addCleanup(self.feed.close)
+        self.feed = FeedServer().__enter__()
+        self.addCleanup(self.feed.__exit__, None, None, None)
         self.package = b"MZ" + os.urandom(300000)
         self.signature = signed(self.make("signing"), self.package)
         # The stand-in wine, first on PATH, and a prefix for it to run in.
@@ -185,7 +148,7 @@ class SelfUpdate(unittest.TestCase):
         return dict(route, path=path, bodyFile=package_file)
 
     def environment(self):
-        env = self.feed.environment()
+        env = self.feed.launcher_environment()
         env.update(PATH=self.wine + os.pathsep + os.environ["PATH"], WINEPREFIX=self.prefix, TMPDIR=self.temp)
         return env
 
@@ -243,9 +206,9 @@ class SelfUpdate(unittest.TestCase):
             process = session.spawn([LAUNCHER], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
-            while not self.feed.requested("/latest.json") and time.time() < deadline:
+            while not self.feed.requests("/latest.json") and time.time() < deadline:
                 time.sleep(0.1)
-            self.assertTrue(self.feed.requested("/latest.json"))
+            self.assertTrue(self.feed.requests("/latest.json"))
             time.sleep(2)  # time for a wrong download or hand-over to show itself
             self.assertIsNone(process.poll())
             session.run(["wmctrl", "-c", "Тарвель"])
@@ -253,7 +216,7 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(process.returncode, 0, stderr)
         self.assertEqual(stdout, "")
         self.assertNotIn("update task", stderr)
-        self.assertFalse(self.feed.requested("/downloads/Tarvel-Launcher-1.0.2-setup.exe"))
+        self.assertFalse(self.feed.requests(PACKAGE_PATH))
         self.assertEqual(self.wine_runs(), [])
         self.assertEqual(os.listdir(self.temp), [])
 
@@ -274,7 +237,7 @@ class SelfUpdate(unittest.TestCase):
             process = session.spawn([LAUNCHER], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
-            while not self.feed.requested("/latest.json") and time.time() < deadline:
+            while not self.feed.requests("/latest.json") and time.time() < deadline:
                 time.sleep(0.1)
             time.sleep(1)
             self.assertIsNone(process.poll())
@@ -370,7 +333,7 @@ class SelfUpdate(unittest.TestCase):
         with open(output_path, "w", encoding="utf-8") as output, XSession(1600, 900) as session, \
                 WinePrefix(rage_path=RAGE_PATH) as prefix:
             env = prefix.environment(session.env)
-            env.update(self.feed.environment(), TMPDIR=self.temp, LAUNCHER_TEST_WEBDRIVER="1")
+            env.update(self.feed.launcher_environment(), TMPDIR=self.temp, LAUNCHER_TEST_WEBDRIVER="1")
             with WebDriver(LAUNCHER, env, output=output) as driver:
                 window = session.wait_for_window(TITLE)
                 first_byte = f"downloaded 1 from Some({len(self.package)})"

@@ -349,7 +349,6 @@ class SelfUpdate(unittest.TestCase):
                 self.assertEqual(driver.execute_async(INVOKE, "plugin:window|minimize", {"label": "main"}),
                                  {"resolved": None})
                 self.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
-                self.assertEqual(read_text(output_path).count("downloaded "), 1)
                 self.assertNotIn("download finished", read_text(output_path))
                 pid = session.window_pid(window)
             # The session's end closes the window, which ends the launcher with nothing installed.

@@ -14,7 +14,7 @@ set(LAUNCHER_SERVER_V1 "v1.korvan.invalid" CACHE STRING "First game server of pr
 set(LAUNCHER_SERVER_V2 "v2.korvan.invalid" CACHE STRING "Second game server of project v")
 set(LAUNCHER_SERVER_V3 "v3.korvan.invalid" CACHE STRING "Third game server of project v")
 option(LAUNCHER_DEV "Load the page from the development server instead of the embedded assets" OFF)
-option(LAUNCHER_TEST_HOOKS "Compile the test hooks (extra CA, connect-to mapping, WebDriver)" OFF)
+option(LAUNCHER_TEST_HOOKS "Compile the test hooks (extra CA, connect-to mapping, WebDriver, crash points)" OFF)
 
 set(LAUNCHER_PRODUCT_NAME "Tarvel-Launcher")
 set(LAUNCHER_VERSION "${PROJECT_VERSION}")

@@ -25,6 +25,7 @@ answers 404 with the body "not found". A ROUTE may have:
   "bodyFile"        path of a file whose bytes are the body
   "bodyRepeat"      {"text": "abc", "count": 1000}: the text repeated
   "hang"            true: read the request, then never answer (the connection stays open)
+  "holdUntil"       "/path/of/a/file": read the request, then answer only once that file exists
   "hangAfterHead"   true: send the status line and headers, then never the body
   "drip"            {"pieces": 4, "delayMs": 50}: the body in that many pieces with pauses
   "endless"         {"text": "[", "delayMs": 0}: after the head, the text as one chunk after
@@ -116,6 +117,9 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(route)
 
     def answer(self, route):
+        hold = route.get("holdUntil")
+        while hold and not os.path.exists(hold) and not stop_event.is_set():
+            time.sleep(0.05)
         if route.get("hang"):
             stop_event.wait()
             self.close_connection = True

@@ -69,6 +69,16 @@ inline std::string rageKeyWith(std::string_view valueLine) {
            std::string(valueLine) + "\n";
 }
 
+// The hive without the RAGE-MP key, which must then be byte for byte what it was.
+inline std::string withoutRageKey(const std::string& hiveText) {
+    const std::size_t start = hiveText.find("\n[Software\\\\RAGE-MP]");
+    if (start == std::string::npos) {
+        return hiveText;
+    }
+    const std::size_t end = hiveText.find("\n[", start + 1);
+    return hiveText.substr(0, start) + (end == std::string::npos ? "" : hiveText.substr(end));
+}
+
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;

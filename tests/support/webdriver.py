@@ -1,7 +1,8 @@
 """A small W3C WebDriver client for WebKitWebDriver, over plain HTTP (urllib).
 
-WebKitWebDriver starts the given program itself, with its own environment, so the environment
-of the program under test is the one handed to `WebDriver`:
+WebKitWebDriver starts the given program itself, with its own environment and its own standard
+output and error, so the environment of the program under test is the one handed to `WebDriver`,
+and its output goes to `output` (a file) when one is given:
 
     with WebDriver(launcher, env) as driver:
         driver.execute_async("arguments[0](document.title)")
@@ -31,8 +32,9 @@ def _free_port():
 
 
 class WebDriver:
-    def __init__(self, binary, env, args=(), start_timeout=60):
+    def __init__(self, binary, env, args=(), start_timeout=60, output=None):
         self.binary, self.env, self.args = binary, env, list(args)
+        self.output = output
         self.start_timeout = start_timeout
         self.driver = None
         self.session = None
@@ -41,8 +43,9 @@ class WebDriver:
     def __enter__(self):
         port = _free_port()
         self.base = f"http://127.0.0.1:{port}"
+        output = self.output if self.output is not None else subprocess.DEVNULL
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                       stdout=output, stderr=output)
         try:
             deadline = time.time() + self.start_timeout
             while True:

@@ -20,6 +20,15 @@ REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 OUTPUT = os.path.join(REPO, "test-output")
 
 
+def process_ended(pid):
+    """Whether the process has ended (a zombie whose parent has not yet reaped it counts)."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii", errors="replace") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 def _free_display():
     number = 100 + os.getpid() % 300
     while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
@@ -111,6 +120,10 @@ class XSession:
 
     def property(self, window, name):
         return self.run(["xprop", "-id", str(window), name])
+
+    def window_pid(self, window):
+        """The process that owns the window (its _NET_WM_PID)."""
+        return int(self.property(window, "_NET_WM_PID").split("=")[1])
 
     def screenshot(self, name):
         """Saves the whole screen under test-output/ and returns the path."""

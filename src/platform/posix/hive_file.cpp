@@ -1,5 +1,7 @@
 #include "platform/posix/hive_file.hpp"
 
+#include "platform/posix/fault_point.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -75,9 +77,17 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
         ::unlink(temporary.c_str());
         return std::unexpected(std::move(error));
     };
-    if (!writeAll(fd, content)) {
+    faultPoint("hive-temp-created");
+    // Written in two halves so that a crash test can stop the process between them.
+    const std::size_t half = content.size() / 2;
+    if (!writeAll(fd, content.substr(0, half))) {
         return fail("write " + temporary);
     }
+    faultPoint("hive-temp-half-written");
+    if (!writeAll(fd, content.substr(half))) {
+        return fail("write " + temporary);
+    }
+    faultPoint("hive-temp-written");
     // Only root can give the file away; for anyone else it is theirs already.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
         return fail("chown " + temporary);
@@ -88,6 +98,7 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
     if (::fsync(fd) != 0) {
         return fail("sync " + temporary);
     }
+    faultPoint("hive-temp-synced");
     if (::close(fd) != 0) {
         std::string error = systemError("close " + temporary);
         ::unlink(temporary.c_str());
@@ -98,11 +109,13 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
         ::unlink(temporary.c_str());
         return std::unexpected(std::move(error));
     }
+    faultPoint("hive-renamed");
     // The rename itself lasts only once the folder is synced; the content is safe either way.
     if (const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
+    faultPoint("hive-folder-synced");
     return {};
 }
 

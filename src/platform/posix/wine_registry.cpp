@@ -1,5 +1,7 @@
 #include "platform/posix/wine_registry.hpp"
 
+#include "platform/posix/fault_point.hpp"
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,6 +52,7 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
             return std::unexpected(RegistryError::Failed);
         }
         m_lock.emplace(std::move(*lock));
+        faultPoint("hive-locked");
     }
     std::expected<void, RegistryError> opened;
     std::optional<std::vector<HiveValue>> exported;

@@ -3,26 +3,21 @@ nothing but the program's own page reaches the host. The registry is a real user
 temporary prefix; a recording stand-in `wine` shows whether the client's updater was started."""
 
 import os
+import time
 import unittest
 
 from feed_server import FeedServer
+from page_calls import FETCH, INVOKE
 from webdriver import WebDriver, WebDriverError
 from wine_prefix import WinePrefix, hive_text
 from xsession import XSession
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 PAGE = "tarvel://localhost/"
+TITLE = "^Тарвель$"
 RAGE_PATH = r"C:\RAGEMP"
 NO_PATH = "Ошибка получения пути RAGEMP. Возможно, RAGEMP не установлен"
 UPDATER_START = ["start", "/d", RAGE_PATH, RAGE_PATH + r"\updater.exe"]
-
-# Calls window.__TARVEL__.invoke and reports the outcome with the type of what it carried.
-INVOKE = """
-const [command, args, done] = arguments;
-window.__TARVEL__.invoke(command, args).then(
-  (value) => done({resolved: value === undefined ? 'undefined' : value}),
-  (error) => done({rejected: error, type: typeof error}));
-"""
 
 # Adds one frame to the page and reports what is in it once it has had its chance to load: a
 # second frame, on the asset origin and added after it, loads in any case, and a refused frame
@@ -71,6 +66,41 @@ handler.postMessage(JSON.stringify({cmd: 'connect', key: 'guessed', payload: {js
 """
 
 
+# Posts a message of the page's own making straight to the host's handler, as any page script
+# can; the injected entry point and its call key are not used.
+FORGE = """
+const [kind, done] = arguments;
+const connect = (key, ip) => JSON.stringify({cmd: 'connect', key, payload: {json: {ip}}});
+const guessed = '0'.repeat(64);
+const messages = {
+  'no key': () => JSON.stringify({cmd: 'connect', payload: {json: {ip: 'forged.invalid'}}}),
+  'a wrong key': () => connect(guessed, 'forged.invalid'),
+  'not a text': () => ({cmd: 'connect', key: guessed}),
+  'a huge message': () => connect(guessed, 'x'.repeat(32 << 20)),
+  'deep nesting': () => '['.repeat(1 << 20),
+  'invalid UTF-8': () => connect(guessed, 'a' + String.fromCharCode(0xD800) + 'b').replace('\\ud800', '\ud800'),
+};
+Promise.resolve(window.webkit.messageHandlers.tarvel.postMessage(messages[kind]())).then(
+  (reply) => done({reply: JSON.parse(reply)}), (error) => done({error: String(error)}));
+"""
+
+# Calls `connect` through the page's own entry point with an argument object built here.
+INVOKE_BUILT = """
+const [kind, done] = arguments;
+let deep = 'v1.korvan.invalid';
+for (let i = 0; i < 200; i += 1) deep = [deep];
+const args = {
+  'a huge argument object': {ip: 'v3.korvan.invalid', notes: 'x'.repeat(16 << 20),
+                             rows: Array.from({length: 100000}, (_, i) => ({i, online: true}))},
+  'deep nesting': {ip: 'v1.korvan.invalid', extra: deep},
+  'invalid UTF-8': {ip: 'a' + String.fromCharCode(0xD800) + 'b'},
+}[kind];
+window.__TARVEL__.invoke('connect', args).then(
+  (value) => done({resolved: value === undefined ? 'undefined' : value}),
+  (error) => done({rejected: error, type: typeof error}));
+"""
+
+
 class PageCalls(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -79,7 +109,11 @@ class PageCalls(unittest.TestCase):
         cls.outside = FeedServer(plain=True).__enter__()
         cls.outside.set_routes([{"path": "/frame.html", "body": "<html><body>" + FRAME_SCRIPT + "</body></html>",
                                  "headers": [["Content-Type", "text/html"]]}])
+        cls.feed = FeedServer().__enter__()
+        cls.release = os.path.join(cls.feed.folder, "release")
+        cls.feed.set_routes([{"path": "/held.json", "body": "[]", "holdUntil": cls.release}])
         env = cls.prefix.environment(cls.session.env)
+        env.update(cls.feed.launcher_environment())
         env["LAUNCHER_TEST_WEBDRIVER"] = "1"
         try:
             cls.driver = WebDriver(LAUNCHER, env).__enter__()
@@ -91,6 +125,8 @@ class PageCalls(unittest.TestCase):
     def tearDownClass(cls):
         if getattr(cls, "driver", None) is not None:
             cls.driver.__exit__(None, None, None)
+        if getattr(cls, "feed", None) is not None:
+            cls.feed.__exit__(None, None, None)
         cls.outside.__exit__(None, None, None)
         cls.prefix.__exit__(None, None, None)
         cls.session.__exit__(None, None, None)
@@ -202,6 +238,59 @@ class PageCalls(unittest.TestCase):
         self.assertEqual(self.invoke("plugin:window|set_size", {}),
                          {"rejected": "Command plugin:window|set_size not allowed by ACL", "type": "string"})
         self.assert_host_untouched(hive)
+
+    def assert_host_alive(self):
+        self.assertTrue(self.session.find_windows(TITLE), "the window is gone")
+        self.assertEqual(self.invoke("plugin:window|set_size", {}),
+                         {"rejected": "Command plugin:window|set_size not allowed by ACL", "type": "string"})
+
+    def test_forged_messages_are_refused_and_the_host_stays(self):
+        hive = self.prefix.hive()
+        invalid = {"ok": False, "error": "invalid message"}
+        refused = {"ok": False, "error": "Command connect not allowed by ACL"}
+        for kind, answer in [("no key", invalid), ("a wrong key", refused), ("not a text", invalid),
+                             ("a huge message", refused), ("deep nesting", invalid),
+                             ("invalid UTF-8", invalid)]:
+            with self.subTest(kind):
+                self.assertEqual(self.driver.execute_async(FORGE, kind), {"reply": answer})
+        self.assert_host_untouched(hive)
+        self.assert_host_alive()
+
+    def test_odd_arguments_through_the_entry_point(self):
+        hive = self.prefix.hive()
+        # Too deep, or not Unicode: the message is not read at all.
+        for kind in ["deep nesting", "invalid UTF-8"]:
+            with self.subTest(kind):
+                self.assertEqual(self.driver.execute_async(INVOKE_BUILT, kind),
+                                 {"rejected": "invalid message", "type": "string"})
+        self.assert_host_untouched(hive)
+        # A huge object is carried whole; its extra keys are ignored.
+        self.assertEqual(self.driver.execute_async(INVOKE_BUILT, "a huge argument object"), {"resolved": None})
+        self.assertEqual(self.prefix.settings()["launch2.ip"], "v3.korvan.invalid")
+        self.assert_host_alive()
+
+    def test_calls_after_a_navigation_elsewhere(self):
+        hive = self.prefix.hive()
+        outside = f"http://127.0.0.1:{self.outside.port}/frame.html"
+        # The page sends itself elsewhere: refused, it stays where it is, and its calls still work.
+        self.driver.execute("window.location.href = arguments[0]; return true", outside)
+        time.sleep(1)
+        self.assertEqual(self.driver.url(), PAGE)
+        self.assertEqual(self.outside.requests(), [], "the outside page was requested")
+        self.assert_host_untouched(hive)
+        # A call still under way when its page is replaced: its answer has no page left to reach.
+        self.driver.execute("""
+          const invoke = window.__TARVEL__.invoke;
+          invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url: arguments[0], headers: [], data: null}})
+            .then((rid) => invoke('plugin:http|fetch_send', {rid}));
+          return true""", "https://launcher.tarvel.invalid/held.json")
+        self.feed.wait_for_requests("/held.json", 1, timeout=30)
+        self.driver.navigate(PAGE + "?next")
+        open(self.release, "w").close()
+        self.assertEqual(self.driver.execute_async(FETCH, "https://launcher.tarvel.invalid/held.json"),
+                         {"status": 200, "body": "[]"})
+        self.assertEqual(self.driver.url(), PAGE + "?next")
+        self.assert_host_alive()
 
 
 if __name__ == "__main__":

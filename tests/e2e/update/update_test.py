@@ -2,28 +2,39 @@
 
 The feed keeps its release address (https://launcher.tarvel.invalid/latest.json): the test hooks
 trust a test CA and send that host to the local server. Packages are signed with the build's own
-test key; the installer is started through a recording stand-in for `wine`.
+test key; the installer is started through a recording stand-in for `wine`. Attacks on the update
+end with the launcher still running, nothing installed and nothing written outside its temporary
+folder.
 """
 
 import base64
+import hashlib
+import io
 import json
 import os
 import re
 import shutil
 import subprocess
-import sys
+import stat
 import tempfile
+import threading
 import time
 import unittest
+import zipfile
 
-from xsession import XSession
+from feed_server import FeedServer
+from page_calls import FETCH, INVOKE
+from webdriver import WebDriver
+from wine_prefix import WinePrefix
+from xsession import XSession, process_ended
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
-SUPPORT = os.path.dirname(os.path.abspath(sys.modules["xsession"].__file__))
 TITLE = "^Тарвель$"
 HOST = "launcher.tarvel.invalid"
-PACKAGE_URL = f"https://{HOST}/downloads/Tarvel-Launcher-1.0.2-setup.exe"
+PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
+PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
+RAGE_PATH = r"C:\RAGEMP"
 
 STAND_IN_WINE = """#!/bin/sh
 { for a in "$@"; do printf '%s\\n' "$a"; done; echo end; } >> "$(dirname "$0")/record"
@@ -31,61 +42,78 @@ exit 0
 """
 
 
-class Feed:
-    """The loopback HTTPS test server with a test CA made for this run."""
-
-    def __init__(self, folder):
-        self.folder = folder
-        subprocess.run([os.path.join(SUPPORT, "make-test-certs.sh"), folder], check=True)
-        self.routes = os.path.join(folder, "routes.json")
-        self.log = os.path.join(folder, "log.jsonl")
-        self.set_routes([])
-        self.process = subprocess.Popen(
-            [sys.executable, os.path.join(SUPPORT, "https_test_server.py"), "--routes", self.routes,
-             "--log", self.log, "--cert", os.path.join(folder, "server.pem"),
-             "--key", os.path.join(folder, "server.key")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        self.port = int(re.match(r"PORT (\d+)", line).group(1))
-
-    def set_routes(self, routes):
-        with open(self.routes + ".new", "w", encoding="utf-8") as out:
-            json.dump({"routes": routes}, out)
-        os.replace(self.routes + ".new", self.routes)
-
-    def requested(self, path):
-        if not os.path.exists(self.log):
-            return False
-        with open(self.log, encoding="utf-8") as log:
-            return any(json.loads(line).get("path") == path for line in log if line.strip())
-
-    def environment(self):
-        return {"LAUNCHER_TEST_CA_FILE": os.path.join(self.folder, "ca.pem"),
-                "LAUNCHER_TEST_CONNECT_TO": f"{HOST}:443:127.0.0.1:{self.port}"}
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait(timeout=30)
-        self.process.stdout.close()
-
-
-def signed(folder, package):
+def signed(folder, package, secret_key=SECRET_KEY):
     path = os.path.join(folder, "package.exe")
     with open(path, "wb") as out:
         out.write(package)
-    subprocess.run(["minisign", "-S", "-s", SECRET_KEY, "-m", path, "-x", path + ".minisig",
+    subprocess.run(["minisign", "-S", "-s", secret_key, "-m", path, "-x", path + ".minisig",
                     "-t", "Tarvel-Launcher 1.0.2"], check=True, stdin=subprocess.DEVNULL,
                    stdout=subprocess.DEVNULL)
     with open(path + ".minisig", "rb") as signature:
         return base64.b64encode(signature.read()).decode("ascii")
 
 
+def altered(signature):
+    """The signature with one character of its signature line changed: well formed, not valid."""
+    lines = base64.b64decode(signature).decode("ascii").split("\n")
+    line = lines[1]
+    lines[1] = line[:50] + ("B" if line[50] == "A" else "A") + line[51:]
+    return base64.b64encode("\n".join(lines).encode("ascii")).decode("ascii")
+
+
+def zip_package(entries):
+    """A ZIP of (name, content) files and (name, target, "link") symbolic links, names as given."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name, content, *kind in entries:
+            info = zipfile.ZipInfo(name)
+            if kind == ["link"]:
+                info.create_system = 3  # Unix, so that the mode below counts
+                info.external_attr = (stat.S_IFLNK | 0o777) << 16
+            archive.writestr(info, content)
+    return buffer.getvalue()
+
+
+class Running:
+    """A launcher on the virtual display whose output is read as it comes."""
+
+    def __init__(self, session, environment):
+        self.process = session.spawn([LAUNCHER], environment)
+        self.lines = {"out": [], "err": []}
+        self.readers = [threading.Thread(target=self._read, args=(stream, self.lines[name]), daemon=True)
+                        for name, stream in (("out", self.process.stdout), ("err", self.process.stderr))]
+        for reader in self.readers:
+            reader.start()
+
+    @staticmethod
+    def _read(stream, lines):
+        for line in stream:
+            lines.append(line.rstrip("\n"))
+
+    def reports(self):
+        return [line for line in self.lines["err"] if line.startswith("update task")]
+
+    def wait_for_report(self, timeout):
+        """The update task's reports on standard error, once there is one or `timeout` has passed."""
+        deadline = time.time() + timeout
+        while not self.reports() and time.time() < deadline and self.process.poll() is None:
+            time.sleep(0.1)
+        return self.reports()
+
+    def close(self, session):
+        session.run(["wmctrl", "-c", "Тарвель"])
+        status = self.process.wait(timeout=30)
+        for reader in self.readers:
+            reader.join(timeout=30)
+        return status
+
+
 class SelfUpdate(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tarvel-e2e-update-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
-        self.feed = Feed(self.make("feed"))
-        self.addCleanup(self.feed.close)
+        self.feed = FeedServer().__enter__()
+        self.addCleanup(self.feed.__exit__, None, None, None)
         self.package = b"MZ" + os.urandom(300000)
         self.signature = signed(self.make("signing"), self.package)
         # The stand-in wine, first on PATH, and a prefix for it to run in.
@@ -104,20 +132,23 @@ class SelfUpdate(unittest.TestCase):
         return path
 
     def offer(self, version, drip=None):
+        self.feed.set_routes([self.manifest(version), self.served(self.package, drip=drip or {"pieces": 4, "delayMs": 50}),
+                              {"path": "/stats.json", "body": "[]"}])
+
+    def manifest(self, version="1.0.2", url=PACKAGE_URL, signature=None, path="/latest.json"):
         manifest = {"version": version, "notes": "fixes", "pub_date": "2024-05-01T10:00:00Z",
-                    "url": PACKAGE_URL, "signature": self.signature}
-        package_file = os.path.join(self.scratch, "served.exe")
+                    "url": url, "signature": signature or self.signature}
+        return {"path": path, "body": json.dumps(manifest), "headers": [["Content-Type", "application/json"]]}
+
+    def served(self, package, path=PACKAGE_PATH, **route):
+        """A route answering `path` with the package's bytes, kept in a file of their own."""
+        package_file = os.path.join(self.scratch, "served-" + hashlib.sha256(package).hexdigest()[:16])
         with open(package_file, "wb") as out:
-            out.write(self.package)
-        self.feed.set_routes([
-            {"path": "/latest.json", "body": json.dumps(manifest),
-             "headers": [["Content-Type", "application/json"]]},
-            {"path": "/downloads/Tarvel-Launcher-1.0.2-setup.exe", "bodyFile": package_file,
-             "drip": drip or {"pieces": 4, "delayMs": 50}},
-        ])
+            out.write(package)
+        return dict(route, path=path, bodyFile=package_file)
 
     def environment(self):
-        env = self.feed.environment()
+        env = self.feed.launcher_environment()
         env.update(PATH=self.wine + os.pathsep + os.environ["PATH"], WINEPREFIX=self.prefix, TMPDIR=self.temp)
         return env
 
@@ -175,9 +206,9 @@ class SelfUpdate(unittest.TestCase):
             process = session.spawn([LAUNCHER], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
-            while not self.feed.requested("/latest.json") and time.time() < deadline:
+            while not self.feed.requests("/latest.json") and time.time() < deadline:
                 time.sleep(0.1)
-            self.assertTrue(self.feed.requested("/latest.json"))
+            self.assertTrue(self.feed.requests("/latest.json"))
             time.sleep(2)  # time for a wrong download or hand-over to show itself
             self.assertIsNone(process.poll())
             session.run(["wmctrl", "-c", "Тарвель"])
@@ -185,7 +216,7 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(process.returncode, 0, stderr)
         self.assertEqual(stdout, "")
         self.assertNotIn("update task", stderr)
-        self.assertFalse(self.feed.requested("/downloads/Tarvel-Launcher-1.0.2-setup.exe"))
+        self.assertFalse(self.feed.requests(PACKAGE_PATH))
         self.assertEqual(self.wine_runs(), [])
         self.assertEqual(os.listdir(self.temp), [])
 
@@ -206,7 +237,7 @@ class SelfUpdate(unittest.TestCase):
             process = session.spawn([LAUNCHER], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
-            while not self.feed.requested("/latest.json") and time.time() < deadline:
+            while not self.feed.requests("/latest.json") and time.time() < deadline:
                 time.sleep(0.1)
             time.sleep(1)
             self.assertIsNone(process.poll())
@@ -216,6 +247,140 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(stdout, "")
         self.assertIn('update task failed at check: NoRelease("Could not fetch a valid release JSON from the remote")',
                       stderr)
+
+    def test_attacks_leave_the_launcher_running_with_nothing_installed(self):
+        other_key = self.make("other-key")
+        subprocess.run(["minisign", "-G", "-W", "-p", "other.pub", "-s", "other.key"], cwd=other_key, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        foreign = signed(self.make("foreign"), self.package, os.path.join(other_key, "other.key"))
+        outside = self.make("outside")
+        elsewhere = f"https://127.0.0.1:{self.feed.port}"  # another host name for the same server
+        next_release = self.package[:-1] + bytes([self.package[-1] ^ 0x5A])
+        climbing = zip_package([("readme.txt", "hello"), ("../../escape.exe", "MZ-evil"), ("setup.exe", "MZ")])
+        absolute = zip_package([("readme.txt", "hello"), (os.path.join(outside, "absolute.exe"), "MZ-evil"),
+                                ("setup.exe", "MZ")])
+        links = zip_package([("out", outside, "link"), ("out/planted.exe", "MZ-evil"),
+                             ("setup.exe", "/bin/sh", "link")])
+        signing = self.make("zips")
+        zipped = lambda package: [self.manifest(signature=signed(signing, package)), self.served(package)]
+        at_download = 'update task failed at download: '
+        verification = at_download + 'Minisign("The signature verification failed")'
+        another_key = at_download + 'Minisign("The signature was created with a different key than the one provided")'
+        to_http = 'Http("error sending request for url ({}): redirect from https to http refused: '
+        outside_the_folder = 'update task failed at install: Archive("the archive entry '
+        not_found = 'update task failed at install: BinaryNotFound("binary for the current target not found in the archive")'
+        # (attack, routes, the report's beginning; None: the release is not taken, and nothing is said)
+        cases = [
+            ("a bad signature", [self.manifest(signature=altered(self.signature)), self.served(self.package)],
+             verification),
+            ("another key", [self.manifest(signature=foreign), self.served(self.package)], another_key),
+            ("a rollback to an older version", [self.manifest("0.9.0"), self.served(self.package)], None),
+            ("a rollback to the running version", [self.manifest("1.0.1"), self.served(self.package)], None),
+            ("the manifest of one release and the package of another",
+             [self.manifest(), self.served(next_release)], verification),
+            ("an endless manifest", [{"path": "/latest.json", "endless": {"text": " " * 65536}}],
+             'update task failed at check: Http("the update manifest is larger than 4 MiB")'),
+            ("an endless package without Content-Length",
+             [self.manifest(), {"path": PACKAGE_PATH, "endless": {"text": "M" * 65536}}],
+             at_download + 'Http("the package is larger than the limit of 1024 MiB")'),
+            ("a package longer than its Content-Length",
+             [self.manifest(), self.served(self.package, headers=[["Content-Length", "1000"]])], verification),
+            ("the feed redirects to http", [{"path": "/latest.json", "redirect": f"http://{HOST}/latest.json"}],
+             "update task failed at check: " + to_http.format(f"https://{HOST}/latest.json")),
+            ("the package redirects to http",
+             [self.manifest(), {"path": PACKAGE_PATH, "redirect": f"http://{HOST}{PACKAGE_PATH}"}],
+             at_download + to_http.format(PACKAGE_URL)),
+            ("the feed redirects to another host offering its own package",
+             [{"path": "/latest.json", "redirect": elsewhere + "/own.json"},
+              self.manifest(url=elsewhere + "/own.exe", signature=foreign, path="/own.json"),
+              self.served(self.package, path="/own.exe")], another_key),
+            ("the package redirects to another host serving other bytes",
+             [self.manifest(), {"path": PACKAGE_PATH, "redirect": elsewhere + "/other.exe"},
+              self.served(next_release, path="/other.exe")], verification),
+            ('a ZIP entry with ".."', zipped(climbing),
+             outside_the_folder + '\\"../../escape.exe\\" would be written outside the folder")'),
+            ("a ZIP entry with an absolute path", zipped(absolute), outside_the_folder),
+            ("a ZIP of symbolic links", zipped(links), not_found),
+        ]
+        with XSession(1600, 900) as session:
+            for attack, routes, report in cases:
+                with self.subTest(attack):
+                    self.feed.set_routes(routes)
+                    self.clear_run()
+                    before = self.files_outside_the_temporary_folder()
+                    checks = len(self.feed.requests("/latest.json"))
+                    launcher = Running(session, self.environment())
+                    session.wait_for_window(TITLE, process=launcher.process)
+                    if report is None:
+                        self.wait_for(lambda: len(self.feed.requests("/latest.json")) > checks)
+                        time.sleep(2)  # time for a wrong download or hand-over to show itself
+                    errors = launcher.wait_for_report(120 if report else 0)
+                    if report is None:
+                        self.assertEqual(errors, [])
+                    else:
+                        self.assertEqual(len(errors), 1, errors)
+                        self.assertTrue(errors[0].startswith(report), errors[0])
+                    self.assertIsNone(launcher.process.poll(), "the launcher ended")
+                    self.assertEqual(self.wine_runs(), [])
+                    self.assertEqual(self.files_outside_the_temporary_folder(), before)
+                    for name in os.listdir(self.temp):
+                        self.assertRegex(name, r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
+                    self.assertEqual(launcher.close(session), 0)
+
+    def test_a_package_dripping_a_byte_a_minute_leaves_the_window_and_connect_working(self):
+        self.offer("1.0.2", drip={"pieces": len(self.package), "delayMs": 60000})
+        output_path = os.path.join(self.scratch, "output")
+        with open(output_path, "w", encoding="utf-8") as output, XSession(1600, 900) as session, \
+                WinePrefix(rage_path=RAGE_PATH) as prefix:
+            env = prefix.environment(session.env)
+            env.update(self.feed.launcher_environment(), TMPDIR=self.temp, LAUNCHER_TEST_WEBDRIVER="1")
+            with WebDriver(LAUNCHER, env, output=output) as driver:
+                window = session.wait_for_window(TITLE)
+                first_byte = f"downloaded 1 from Some({len(self.package)})"
+                self.wait_for(lambda: first_byte in read_text(output_path))
+                # The download waits for its next byte, a minute away; meanwhile everything answers.
+                self.assertEqual(driver.execute_async(INVOKE, "connect", {"ip": "v1.korvan.invalid"}),
+                                 {"resolved": None})
+                self.assertEqual(prefix.settings()["launch2.ip"], "v1.korvan.invalid")
+                self.wait_for(lambda: prefix.wine_runs())
+                self.assertEqual(prefix.wine_runs(), [["start", "/d", RAGE_PATH, RAGE_PATH + r"\updater.exe"]])
+                self.assertEqual(driver.execute_async(FETCH, f"https://{HOST}/stats.json"),
+                                 {"status": 200, "body": "[]"})
+                self.assertEqual(driver.execute_async(INVOKE, "plugin:window|minimize", {"label": "main"}),
+                                 {"resolved": None})
+                self.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
+                self.assertNotIn("download finished", read_text(output_path))
+                pid = session.window_pid(window)
+            # The session's end closes the window, which ends the launcher with nothing installed.
+            self.wait_for(lambda: process_ended(pid), timeout=30)
+            self.assertEqual(len(prefix.wine_runs()), 1)
+        self.assertEqual(os.listdir(self.temp), [])
+
+    def clear_run(self):
+        for name in os.listdir(self.temp):
+            shutil.rmtree(os.path.join(self.temp, name))
+        record = os.path.join(self.wine, "record")
+        if os.path.exists(record):
+            os.remove(record)
+
+    def files_outside_the_temporary_folder(self):
+        """Every file and folder of the test's scratch space but the temporary folder and the feed's."""
+        found = set()
+        for folder, names, files in os.walk(self.scratch):
+            names[:] = [n for n in names if os.path.join(folder, n) not in (self.temp, self.feed.folder)]
+            found.update(os.path.relpath(os.path.join(folder, n), self.scratch) for n in names + files)
+        return found
+
+    def wait_for(self, condition, timeout=60):
+        deadline = time.time() + timeout
+        while not condition():
+            self.assertLess(time.time(), deadline, "timed out")
+            time.sleep(0.1)
+
+
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as text:
+        return text.read()
 
 
 if __name__ == "__main__":

@@ -1,11 +1,11 @@
-#include "commands/connect.hpp"
 #include "commands/registry_text.hpp"
-#include "platform/posix/posix_process_starter.hpp"
+#include "connect_driver_process.hpp"
 #include "platform/posix/wine_registry.hpp"
 #include "support/temp_prefix.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace launcher::commands {
@@ -13,7 +13,7 @@ namespace {
 
 using platform::WinePrefix;
 
-constexpr int rounds = 200;
+constexpr unsigned rounds = 500;
 
 // Runs `body` in a child process; answers its pid. The child never returns into the test.
 template <typename Body> pid_t inChild(Body body) {
@@ -22,12 +22,6 @@ template <typename Body> pid_t inChild(Body body) {
         ::_exit(body() ? 0 : 1);
     }
     return pid;
-}
-
-int exitStatusOf(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
@@ -39,23 +33,12 @@ TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
     testing::TempPrefix prefix(testing::hiveWith(testing::rageKeyWith(R"("rage_path"="C:\\RAGEMP")")), base);
     const std::string before = prefix.hive();
     testing::StandInWine wine;
+    const std::vector<std::string> environment{"WINEPREFIX=" + prefix.folder().string()};
 
-    const auto launcher = [&](std::string ip, std::uint16_t port) {
-        return [&prefix, ip, port] {
-            platform::WineRegistry registry{WinePrefix(prefix.folder())};
-            platform::PosixProcessStarter starter{WinePrefix(prefix.folder())};
-            for (int round = 0; round < rounds; ++round) {
-                if (!connect(ip, port, registry, starter)) {
-                    return false;
-                }
-            }
-            return true;
-        };
-    };
     // A reader holding the key open sees either no address yet or a complete pair, never a mix.
     const auto reader = [&] {
         platform::WineRegistry registry{WinePrefix(prefix.folder())};
-        for (int round = 0; round < rounds; ++round) {
+        for (unsigned round = 0; round < rounds; ++round) {
             const auto key = registry.createKey(u"Software\\RAGE-MP", platform::registry_access::read);
             if (!key) {
                 return false;
@@ -72,12 +55,12 @@ TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
         return true;
     };
 
-    const pid_t first = inChild(launcher("a.example", 1111));
-    const pid_t second = inChild(launcher("b.example", 2222));
+    const pid_t first = testing::startConnectDriver("a.example", 1111, rounds, environment);
+    const pid_t second = testing::startConnectDriver("b.example", 2222, rounds, environment);
     const pid_t observer = inChild(reader);
-    EXPECT_EQ(exitStatusOf(first), 0);
-    EXPECT_EQ(exitStatusOf(second), 0);
-    EXPECT_EQ(exitStatusOf(observer), 0);
+    EXPECT_EQ(testing::waitForDriver(first).exitStatus, 0);
+    EXPECT_EQ(testing::waitForDriver(second).exitStatus, 0);
+    EXPECT_EQ(testing::waitForDriver(observer).exitStatus, 0);
 
     const std::string after = prefix.hive();
     const auto hive = platform::WineHive::parse(after);
@@ -94,12 +77,18 @@ TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
                            textOf(u"launch2.port") == platform::hiveStringData(u"2222");
     EXPECT_TRUE(firstWon || secondWon);
     EXPECT_EQ(textOf(u"launch2.params"), platform::hiveStringData(u"Tarvel Launcher"));
+    EXPECT_EQ(textOf(u"rage_path"), platform::hiveStringData(u"C:\\RAGEMP"));
+    EXPECT_EQ(textOf(u"other"), (std::vector<std::uint8_t>{7, 0, 0, 0}));
     // Everything outside the key is as it was, and no temporary file is left behind.
     EXPECT_EQ(after.substr(0, after.find("\n[Software\\\\RAGE-MP]")),
               before.substr(0, before.find("\n[Software\\\\RAGE-MP]")));
     EXPECT_EQ(after.substr(after.find("\n[Software\\\\Test-Key]")),
               before.substr(before.find("\n[Software\\\\Test-Key]")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix.folder()), {}), 1);
+    // The updater starts are detached; the last of them may still be on their way.
+    for (int wait = 0; wait < 300 && wine.runs().size() < 2 * rounds; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(wine.runs().size(), 2U * rounds);
 }
 

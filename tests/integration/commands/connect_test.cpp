@@ -37,16 +37,6 @@ HiveValue text(std::u16string name, std::u16string_view value) {
 
 const HiveValue other{u"other", platform::registry_type::dword, {7, 0, 0, 0}};
 
-// The hive without the RAGE-MP key, which must then be byte for byte what it was.
-std::string withoutSettingsKey(const std::string& hiveText) {
-    const std::size_t start = hiveText.find("\n[Software\\\\RAGE-MP]");
-    if (start == std::string::npos) {
-        return hiveText;
-    }
-    const std::size_t end = hiveText.find("\n[", start + 1);
-    return hiveText.substr(0, start) + (end == std::string::npos ? "" : hiveText.substr(end));
-}
-
 using Runs = std::vector<std::vector<std::string>>;
 
 const std::vector<std::string> startInRagemp = {"start", "/d", "C:\\RAGEMP", "C:\\RAGEMP\\updater.exe"};
@@ -79,7 +69,7 @@ TEST(Connect, WritesTheThreeValuesAndStartsTheUpdaterThroughWine) {
                                                              text(u"launch2.params", u"Tarvel Launcher"),
                                                              text(u"launch2.port", portText), other,
                                                              text(u"rage_path", u"C:\\RAGEMP")}));
-        EXPECT_EQ(withoutSettingsKey(after), withoutSettingsKey(before));
+        EXPECT_EQ(testing::withoutRageKey(after), testing::withoutRageKey(before));
         EXPECT_EQ(wine.arguments(), Runs{startInRagemp});
         EXPECT_EQ(wine.runs().front().at(1), "WINEPREFIX=" + prefix.folder().string());
     }
@@ -163,7 +153,7 @@ TEST(Connect, AMissingKeyIsCreatedEmptyAndStays) {
     ASSERT_TRUE(hive.has_value());
     EXPECT_TRUE(hive->hasKey(u"Software\\RAGE-MP"));
     EXPECT_TRUE(hive->values(u"Software\\RAGE-MP").empty());
-    EXPECT_EQ(withoutSettingsKey(after), before);
+    EXPECT_EQ(testing::withoutRageKey(after), before);
     EXPECT_TRUE(wine.runs().empty());
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace launcher::net {
 namespace {
@@ -205,26 +207,43 @@ TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
     EXPECT_EQ(requests[2].header("Cookie"), "session=abc123");
 }
 
-TEST_F(FetchServiceTest, AServerThatNeverAnswersHoldsUpOnlyItsOwnCall) {
+TEST_F(FetchServiceTest, AServerThatNeverAnswersHoldsUpOnlyItsOwnCalls) {
+    constexpr int hangingCalls = 100;
     start(json::array({{{"path", "/stats.json"}, {"body", "[]"}}, {{"path", "/hang"}, {"hang", true}}}));
-    const auto hanging = fetcher->fetch.fetch(getConfig("/hang"), launcherHostScope);
-    ASSERT_TRUE(hanging.has_value());
-    test::AsyncResult<std::expected<FetchResponse, std::string>> hangingAnswer;
-    fetcher->fetch.send(*hanging, hangingAnswer.callback());
+    std::vector<ResourceId> hanging;
+    std::vector<std::unique_ptr<test::AsyncResult<std::expected<FetchResponse, std::string>>>> answers;
+    for (int i = 0; i < hangingCalls; ++i) {
+        const auto request = fetcher->fetch.fetch(getConfig("/hang"), launcherHostScope);
+        ASSERT_TRUE(request.has_value());
+        hanging.push_back(*request);
+        answers.push_back(std::make_unique<test::AsyncResult<std::expected<FetchResponse, std::string>>>());
+        fetcher->fetch.send(*request, answers.back()->callback());
+    }
+    // Every one of them is on the wire at once, none queued behind another.
+    const auto hangingRequests = [&] {
+        const auto requests = server->requests();
+        return std::ranges::count(requests, std::string("/hang"), &test::RecordedRequest::path);
+    };
+    for (int wait = 0; wait < 600 && hangingRequests() < hangingCalls; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(hangingRequests(), hangingCalls);
 
     for (int i = 0; i < 10; ++i) {
         const auto fetched = fetchAll(fetcher->fetch, getConfig("/stats.json"));
         ASSERT_TRUE(fetched.has_value()) << fetched.error();
         EXPECT_EQ(fetched->body, "[]");
     }
-    EXPECT_FALSE(hangingAnswer.ready());
-    const auto requests = server->requests();
-    EXPECT_EQ(std::ranges::count(requests, std::string("/hang"), &test::RecordedRequest::path), 1);
+    EXPECT_TRUE(std::ranges::none_of(answers, [](const auto& answer) { return answer->ready(); }));
 
-    fetcher->fetch.cancel(*hanging);
-    const auto cancelled = hangingAnswer.get();
-    ASSERT_FALSE(cancelled.has_value());
-    EXPECT_EQ(cancelled.error(), "request cancelled");
+    for (const ResourceId request : hanging) {
+        fetcher->fetch.cancel(request);
+    }
+    for (const auto& answer : answers) {
+        const auto cancelled = answer->get();
+        ASSERT_FALSE(cancelled.has_value());
+        EXPECT_EQ(cancelled.error(), "request cancelled");
+    }
 }
 
 TEST_F(FetchServiceTest, BodiesAreReadPieceByPieceUntilTheEndMarker) {

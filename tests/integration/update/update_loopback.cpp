@@ -73,6 +73,19 @@ std::string SigningKey::sign(const Bytes& package, SignatureForm form) const {
     return base64(readFile(m_folder / "package.minisig"));
 }
 
+std::string alteredSignature(const std::string& signature) {
+    std::string text(signature.size(), '\0');
+    std::size_t length = 0;
+    sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(), signature.c_str(),
+                      signature.size(), nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    text.resize(length);
+    // The middle of the second line lies in the Ed25519 signature bytes.
+    const std::size_t lineStart = text.find('\n') + 1;
+    char& changed = text[lineStart + 50];
+    changed = changed == 'A' ? 'B' : 'A';
+    return base64(text);
+}
+
 const SigningKey& trustedKey() {
     static const SigningKey key("trusted");
     return key;
@@ -161,20 +174,27 @@ Bytes msiPackage() {
     return package;
 }
 
-Bytes zipPackage(const std::vector<std::pair<std::string, std::string>>& entries) {
+Bytes zipPackage(const std::vector<ZipEntry>& entries) {
     Bytes zip(1 << 20);
     size_t used = 0;
     archive* writer = archive_write_new();
     archive_write_set_format_zip(writer);
     archive_write_open_memory(writer, zip.data(), zip.size(), &used);
-    for (const auto& [name, content] : entries) {
+    for (const auto& [name, content, type] : entries) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, name.c_str());
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
-        archive_write_header(writer, entry);
-        archive_write_data(writer, content.data(), content.size());
+        if (type == ZipEntry::Type::Link) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, content.c_str());
+            archive_entry_set_perm(entry, 0777);
+            archive_write_header(writer, entry);
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, 0644);
+            archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
+            archive_write_header(writer, entry);
+            archive_write_data(writer, content.data(), content.size());
+        }
         archive_entry_free(entry);
     }
     archive_write_close(writer);

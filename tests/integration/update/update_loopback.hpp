@@ -42,6 +42,9 @@ private:
     std::string m_publicKey;
 };
 
+// The signature with one character of its signature line changed: still well formed, no longer valid.
+std::string alteredSignature(const std::string& signature);
+
 const SigningKey& trustedKey();
 const SigningKey& otherKey();
 
@@ -69,10 +72,16 @@ nlohmann::json manifest(std::string_view version, std::string_view url, std::str
 // A route answering `path` with these bytes.
 nlohmann::json bytesRoute(std::string_view path, const Bytes& body);
 
-// "MZ" and some bytes; the OLE signature and some bytes; a ZIP of the given entries (name, text).
+struct ZipEntry {
+    std::string name;
+    std::string content; // a file's text, or where a link points
+    enum class Type { File, Link } type = Type::File;
+};
+
+// "MZ" and some bytes; the OLE signature and some bytes; a ZIP of the given entries.
 Bytes nsisPackage();
 Bytes msiPackage();
-Bytes zipPackage(const std::vector<std::pair<std::string, std::string>>& entries);
+Bytes zipPackage(const std::vector<ZipEntry>& entries);
 
 // Stands in for the platform's process start and records each request as one text.
 class RecordingStarter final : public platform::ProcessStarter {

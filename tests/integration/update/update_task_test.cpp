@@ -34,15 +34,19 @@ public:
     Recorder out;    // standard output
     Recorder err;    // standard error
     Recorder events; // clean-up, installer start, process end
-    test::TempDir temp;
+    test::TempDir root;
+
+    // The user's temporary directory: "tmp" in `root`, so that anything written beside it shows.
+    std::filesystem::path temp() const { return root.path() / "tmp"; }
 
     // Spawns the task; `ended` is told when it has ended.
     void spawn(net::HttpClient& http, const json& settings, std::function<void()> ended) {
+        std::filesystem::create_directories(temp());
         m_starter = std::make_unique<RecordingStarter>(events.sink(), startFailure);
-        InstallServices install{
-            *m_starter, m_extractor, [this](int status) { events.add("exit " + std::to_string(status)); },
-            [this] { return std::expected<std::filesystem::path, std::string>(temp.path()); },
-            [this] { return systemRoot; }};
+        InstallServices install{*m_starter, m_extractor,
+                                [this](int status) { events.add("exit " + std::to_string(status)); },
+                                [this] { return std::expected<std::filesystem::path, std::string>(temp()); },
+                                [this] { return systemRoot; }};
         UpdateTaskServices services{http, onePool(), install,
                                     [this](std::string_view line) { out.add(std::string(line)); },
                                     [this](std::string_view line) { err.add(std::string(line)); }};
@@ -100,10 +104,10 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     EXPECT_EQ(previous, package.size());
     EXPECT_EQ(lines.back(), "download finished");
 
-    const std::string folder = updaterFolder(task.temp.path());
+    const std::string folder = updaterFolder(task.temp());
     EXPECT_TRUE(std::regex_match(folder, std::regex("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}")))
         << folder;
-    const auto installer = task.temp.path() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
+    const auto installer = task.temp() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
     std::ifstream written(installer, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), package);
     EXPECT_EQ(task.events.lines(),
@@ -121,8 +125,7 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     task.systemRoot = "C:\\Windows";
     task.run(http, updaterSettings({std::string(feedUrl)}));
 
-    const auto msi =
-        task.temp.path() / updaterFolder(task.temp.path()) / "Tarvel-Launcher-1.0.2-installer.msi";
+    const auto msi = task.temp() / updaterFolder(task.temp()) / "Tarvel-Launcher-1.0.2-installer.msi";
     ASSERT_TRUE(std::filesystem::exists(msi));
     EXPECT_EQ(task.events.lines(),
               (std::vector<std::string>{
@@ -132,12 +135,40 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
                   "exit 0"}));
 }
 
+// Failures and attacks alike: one report, no hand-over, nothing written outside the temporary
+// directory and, before the package is verified, nothing written at all.
 TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     const Bytes nsis = nsisPackage();
+    Bytes nextRelease = nsis;
+    nextRelease.back() ^= 0x5A;
     const Bytes upperCase = zipPackage({{"setup.EXE", "MZ"}, {"readme.txt", "hello"}});
     const Bytes nested = zipPackage({{"bin/setup.exe", "MZ"}});
     const Bytes oneByte{'M'};
+    // Entries that would land beside the temporary directory, in a folder elsewhere, or be links.
+    const test::TempDir outside;
+    const Bytes climbing =
+        zipPackage({{"readme.txt", "hello"}, {"../../escape.exe", "MZ-evil"}, {"setup.exe", "MZ"}});
+    const std::string absoluteName = (outside.path() / "absolute.exe").string();
+    const Bytes absolute =
+        zipPackage({{"readme.txt", "hello"}, {absoluteName, "MZ-evil"}, {"setup.exe", "MZ"}});
+    const Bytes links = zipPackage({{"out", outside.path().string(), ZipEntry::Type::Link},
+                                    {"out/planted.exe", "MZ-evil"},
+                                    {"setup.exe", "/bin/sh", ZipEntry::Type::Link}});
+    // Another host (the same server under its address) that serves what an attacker would.
+    TestServer otherHost(json::array());
+    const std::string elsewhere = "https://127.0.0.1:" + std::to_string(otherHost.port());
+    otherHost.setRoutes(
+        json::array({{{"path", "/latest.json"},
+                      {"body", manifest("1.0.2", elsewhere + "/own-package", otherKey().sign(nsis)).dump()}},
+                     bytesRoute("/own-package", nsis),
+                     bytesRoute("/package", nextRelease)}));
+    const auto redirected = [](std::string_view path, const std::string& to) {
+        return json{{"path", path}, {"redirect", to}};
+    };
     const std::string notFound = "BinaryNotFound(\"binary for the current target not found in the archive\")";
+    const std::string verificationFailed =
+        "update task failed at download: Minisign(\"The signature verification failed\")";
+    const std::string outsideTheFolder = "update task failed at install: Archive(\"the archive entry ";
     struct Case {
         const char* name;
         json routes;
@@ -146,7 +177,16 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
         std::vector<std::string> files; // left in the temporary directory, below the new folder
     };
     const std::vector<Case> cases = {
-        {"a release that is not newer", feedAndPackage(nsis, trustedKey().sign(nsis), "1.0.1"), "", "", {}},
+        {"a rollback to the running version",
+         feedAndPackage(nsis, trustedKey().sign(nsis), "1.0.1"),
+         "",
+         "",
+         {}},
+        {"a rollback to an older version",
+         feedAndPackage(nsis, trustedKey().sign(nsis), "0.9.0"),
+         "",
+         "",
+         {}},
         {"no feed", json::array(), "update task failed at check: NoRelease(", "", {}},
         {"the package is missing",
          json::array({{{"path", "/latest.json"}, {"body", manifest("1.0.2", packageUrl, "c2ln").dump()}}}),
@@ -161,6 +201,47 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
          "provided\")",
          "download finished",
          {}},
+        {"a bad signature",
+         feedAndPackage(nsis, alteredSignature(trustedKey().sign(nsis))),
+         verificationFailed,
+         "download finished",
+         {}},
+        {"the manifest of one release and the package of another",
+         json::array({{{"path", "/latest.json"},
+                       {"body", manifest("1.0.2", packageUrl, trustedKey().sign(nsis)).dump()}},
+                      bytesRoute("/package", nextRelease)}),
+         verificationFailed,
+         "download finished",
+         {}},
+        {"the feed redirects to http",
+         json::array({redirected("/latest.json", "http://launcher.tarvel.invalid/latest.json")}),
+         "update task failed at check: Http(\"error sending request for url "
+         "(https://launcher.tarvel.invalid/latest.json): redirect from https to http refused: "
+         "http://launcher.tarvel.invalid/latest.json\")",
+         "",
+         {}},
+        {"the package redirects to http",
+         json::array({{{"path", "/latest.json"},
+                       {"body", manifest("1.0.2", packageUrl, trustedKey().sign(nsis)).dump()}},
+                      redirected("/package", "http://launcher.tarvel.invalid/package")}),
+         "update task failed at download: Http(\"error sending request for url "
+         "(https://launcher.tarvel.invalid/package): redirect from https to http refused: "
+         "http://launcher.tarvel.invalid/package\")",
+         "",
+         {}},
+        {"the feed redirects to another host offering its own package",
+         json::array({redirected("/latest.json", elsewhere + "/latest.json")}),
+         "update task failed at download: Minisign(\"The signature was created with a different key than the "
+         "one provided\")",
+         "download finished",
+         {}},
+        {"the package redirects to another host serving other bytes",
+         json::array({{{"path", "/latest.json"},
+                       {"body", manifest("1.0.2", packageUrl, trustedKey().sign(nsis)).dump()}},
+                      redirected("/package", elsewhere + "/package")}),
+         verificationFailed,
+         "download finished",
+         {}},
         {"a ZIP whose installer has an upper-case extension",
          feedAndPackage(upperCase, trustedKey().sign(upperCase)),
          "update task failed at install: " + notFound,
@@ -171,6 +252,21 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
          "update task failed at install: " + notFound,
          "download finished",
          {"bin", "bin/setup.exe"}},
+        {"a ZIP entry with \"..\"",
+         feedAndPackage(climbing, trustedKey().sign(climbing)),
+         outsideTheFolder + "\\\"../../escape.exe\\\" would be written outside the folder\")",
+         "download finished",
+         {"readme.txt"}},
+        {"a ZIP entry with an absolute path",
+         feedAndPackage(absolute, trustedKey().sign(absolute)),
+         outsideTheFolder,
+         "download finished",
+         {"readme.txt"}},
+        {"a ZIP of links",
+         feedAndPackage(links, trustedKey().sign(links)),
+         "update task failed at install: " + notFound,
+         "download finished",
+         {"out", "out/planted.exe"}},
         {"a package of one byte",
          feedAndPackage(oneByte, trustedKey().sign(oneByte)),
          "update task failed at install: InvalidFormat(\"invalid updater binary format\")",
@@ -194,7 +290,7 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
         const auto lines = task.out.lines();
         EXPECT_EQ(lines.empty() ? "" : lines.back(), c.lastLine) << c.name;
         EXPECT_TRUE(task.events.lines().empty()) << c.name;
-        auto entries = folderEntries(task.temp.path());
+        auto entries = folderEntries(task.temp());
         if (!c.files.empty()) {
             ASSERT_FALSE(entries.empty()) << c.name;
             const std::string folder = entries.front();
@@ -204,6 +300,10 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
             }
         }
         EXPECT_EQ(entries, c.files) << c.name;
+        for (const auto& entry : folderEntries(task.root.path())) {
+            EXPECT_TRUE(entry == "tmp" || entry.starts_with("tmp/")) << c.name << ": " << entry;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << c.name;
     }
 }
 

@@ -122,6 +122,7 @@ TEST(Bridge, AnswersMalformedMessagesWithoutRunningAnything) {
         "[]",
         R"("connect")",
         R"({"cmd":"connect","key":")" + key + R"("})",
+        R"({"cmd":"connect","payload":{"json":{"ip":"s1"}}})",
         R"({"cmd":5,"key":")" + key + R"(","payload":{"json":{}}})",
         R"({"cmd":"connect","key":")" + key + R"(","payload":[]})",
         R"({"cmd":"connect","key":")" + key + R"(","payload":{}})",

@@ -1,0 +1,49 @@
+#include "platform/posix/fault_point.hpp"
+
+#include "build_settings.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+namespace launcher::platform {
+namespace {
+
+struct KillAt {
+    std::string step;
+    unsigned occurrence = 1;
+    std::atomic<unsigned> reached{0};
+};
+
+KillAt* readKillAt() {
+    const char* setting = std::getenv("LAUNCHER_TEST_KILL_AT");
+    if (setting == nullptr || *setting == '\0') {
+        return nullptr;
+    }
+    auto* killAt = new KillAt; // lives to the end of the process, which it may end itself
+    const std::string_view text(setting);
+    const auto colon = text.rfind(':');
+    killAt->step = std::string(text.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        const std::string_view number = text.substr(colon + 1);
+        std::from_chars(number.data(), number.data() + number.size(), killAt->occurrence);
+    }
+    return killAt;
+}
+
+} // namespace
+
+void faultPoint(std::string_view step) {
+    if constexpr (build::testHooks) {
+        static KillAt* const killAt = readKillAt();
+        if (killAt != nullptr && killAt->step == step && ++killAt->reached == killAt->occurrence) {
+            ::raise(SIGKILL);
+        }
+    } else {
+        (void)step;
+    }
+}
+
+} // namespace launcher::platform

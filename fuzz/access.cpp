@@ -58,7 +58,8 @@ void checkGlob(std::string_view pattern, std::string_view text) {
     FUZZ_CHECK(bridge::globMatch("*", text));
     const std::string literal = literalGlob(text);
     FUZZ_CHECK(bridge::globMatch(literal, text));
-    FUZZ_CHECK(bridge::globMatch(literal + "*", std::string(text) + std::string(pattern)));
+    // (The "/" keeps a broken UTF-8 sequence at the end of `text` from joining what follows.)
+    FUZZ_CHECK(bridge::globMatch(literal + "*", std::string(text) + "/" + std::string(pattern)));
 }
 
 void checkAccessRules(const PermissionSet& permissions, std::string_view name, std::string_view window,

@@ -81,9 +81,13 @@ bool isReply(const std::string& text) {
            (reply["ok"] ? reply.contains("value") || reply.contains("bytes") : reply.contains("error"));
 }
 
-bool openerMayOpen(std::string_view url) {
-    return url.starts_with("mailto:") || url.starts_with("tel:") || url.starts_with("http://") ||
-           url.starts_with("https://");
+// The opener's scope lets open_url hand on only these; reveal_item_in_dir opens local folders.
+bool openerMayOpen(std::string_view command, std::string_view uri) {
+    if (command == "plugin:opener|reveal_item_in_dir") {
+        return uri.starts_with("file:///");
+    }
+    return command == "plugin:opener|open_url" && (uri.starts_with("mailto:") || uri.starts_with("tel:") ||
+                                                   uri.starts_with("http://") || uri.starts_with("https://"));
 }
 
 // The fetch arguments as the http facility reads them, checked against its granted scope.
@@ -123,8 +127,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (i != 0) {
             FUZZ_CHECK(host.effects.actions == 0 && host.effects.opened.empty());
         }
-        for (const std::string& url : host.effects.opened) {
-            FUZZ_CHECK(openerMayOpen(url));
+        if (!host.effects.opened.empty()) {
+            const auto message = bridge::parseMessage(text);
+            FUZZ_CHECK(message.has_value());
+            for (const std::string& uri : host.effects.opened) {
+                FUZZ_CHECK(openerMayOpen(message->cmd, uri));
+            }
         }
     }
 

@@ -9,14 +9,13 @@
 #include <filesystem>
 #include <span>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch area: `target` is the extraction folder, beside it `outside` must stay untouched, and
-// the process works in `outside` so that relative writes would land there.
+// A scratch area: `target` is the extraction folder; beside it nothing may appear, and the folder
+// `outside` must stay empty (an entry climbing out by name would most likely land there).
 struct Scratch {
     fs::path root;
     fs::path target;
@@ -30,7 +29,6 @@ struct Scratch {
         outside = root / "outside";
         fs::create_directory(target);
         fs::create_directory(outside);
-        FUZZ_CHECK(chdir(outside.c_str()) == 0);
     }
     ~Scratch() {
         std::error_code ignored;

@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build run test test-windows asan bench format tidy clean
+.PHONY: all deps build run test test-windows asan tsan fuzz bench format tidy clean
 
 all: build
 
@@ -22,11 +22,20 @@ define windows_tests
 	  tools/wine-run --start-services && ctest --preset windows
 endef
 
+# The fuzz programs run FUZZ_SECONDS each: `make fuzz FUZZ_SECONDS=600` for longer.
+FUZZ_SECONDS ?= 30
+define fuzz_run
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	fuzz/run -t $(FUZZ_SECONDS)
+endef
+
 test: deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
 	$(windows_tests)
+	$(fuzz_run)
 
 test-windows: deps
 	$(windows_tests)
@@ -35,6 +44,14 @@ asan: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan
+	ctest --preset tsan
+
+fuzz: deps
+	$(fuzz_run)
 
 bench: deps
 	bench/run

@@ -6,8 +6,10 @@ else()
   set(LAUNCHER_PLATFORM posix)
 endif()
 
-# Whether this build has the Linux window shell and the libraries it needs.
-if(WIN32)
+# Whether this build has the Linux window shell, the page and the libraries they need. Builds that
+# test only the libraries (the fuzz targets) switch it off and need neither GTK nor npm.
+option(LAUNCHER_SHELL "Build the window shell and the page (Linux)" ON)
+if(WIN32 OR NOT LAUNCHER_SHELL)
   set(LAUNCHER_HAS_SHELL OFF)
 else()
   set(LAUNCHER_HAS_SHELL ON)

@@ -18,7 +18,8 @@ SearchStep ReleaseSearch::responded(int status, std::string_view body) {
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(body);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Not only syntax errors: a number too large for a double ("1e999") throws out_of_range.
         m_fatal = UpdaterError{UpdaterErrorKind::Http,
                                std::string("error decoding response body: ") + error.what()};
         return SearchStep::Stop;

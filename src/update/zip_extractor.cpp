@@ -75,14 +75,19 @@ bool isContainedEntryName(std::string_view name) {
     if (name.size() >= 2 && isLetter(name[0]) && name[1] == ':') {
         return false;
     }
+    // A name of only "." and empty components is the folder itself: a file under it would
+    // replace the folder.
+    bool namesSomething = false;
     while (!name.empty()) {
         const std::size_t separator = name.find_first_of("/\\");
-        if (name.substr(0, separator) == "..") {
+        const std::string_view component = name.substr(0, separator);
+        if (component == "..") {
             return false;
         }
+        namesSomething = namesSomething || (!component.empty() && component != ".");
         name = separator == std::string_view::npos ? std::string_view() : name.substr(separator + 1);
     }
-    return true;
+    return namesSomething;
 }
 
 std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::uint8_t> bytes,

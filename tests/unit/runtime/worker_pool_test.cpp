@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -49,12 +50,13 @@ TEST(WorkerPool, RunsEveryTaskAndSurvivesATaskThatThrows) {
 
 TEST(WorkerPool, ABlockedTaskDoesNotStopTheOthers) {
     WorkerPool& pool = WorkerPool::shared();
-    Countdown release(1);
+    // The blocked task still wakes up after the test has returned: it shares what it waits on.
+    const auto release = std::make_shared<Countdown>(1);
     Countdown other(1);
-    pool.spawn([&] { release.wait(); });
+    pool.spawn([release] { release->wait(); });
     pool.spawn([&] { other.countDown(); });
     other.wait();
-    release.countDown();
+    release->countDown();
 }
 
 } // namespace

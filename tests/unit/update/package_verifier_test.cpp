@@ -116,9 +116,12 @@ TEST_F(PackageVerification, AcceptsThePublicKeyWithOrWithoutBase64Padding) {
     while (unpadded.ends_with('=')) {
         unpadded.pop_back();
     }
-    // A key file whose comment line is one character longer needs no padding at all.
+    // A key file with a longer comment line, of a length that needs no padding at all. (minisign
+    // writes the key id without leading zeros, so the usual 113 bytes are sometimes 112.)
     std::vector<std::string> keyLines = lines(keyFile);
-    keyLines[0] += "X";
+    do {
+        keyLines[0] += "X";
+    } while (joinLines(keyLines).size() % 3 != 0);
     const std::string longerComment = base64(joinLines(keyLines));
     ASSERT_EQ(longerComment.find('='), std::string::npos);
 

@@ -249,6 +249,10 @@ TEST(ReleaseSearch, TheDecidingErrorFollowsTheLoopRules) {
          2},
         {{{0, "connection refused"}, {503, ""}}, UpdaterErrorKind::Http, "connection refused", 2},
         {{{200, "<html>"}, {200, validManifest}}, UpdaterErrorKind::Http, "error decoding response body", 1},
+        {{{200, R"({"version": "1.0.2", "size": 1e999})"}, {200, validManifest}},
+         UpdaterErrorKind::Http,
+         "error decoding response body",
+         1},
     };
     for (const auto& c : cases) {
         int asked = 0;

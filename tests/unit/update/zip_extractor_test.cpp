@@ -134,6 +134,15 @@ TEST_F(ZipPackage, RefusesEntriesThatWouldLeaveTheFolder) {
     EXPECT_EQ(strayFiles(), std::vector<std::filesystem::path>{});
 }
 
+TEST_F(ZipPackage, AFileNamedForTheFolderItselfLeavesTheFolderAlone) {
+    const std::filesystem::path folder = tempDir() / "package";
+    std::filesystem::create_directory(folder);
+    const auto extracted = m_extractor.extractAll(makeZip({{".", "MZ-evil"}}), folder);
+    ASSERT_FALSE(extracted.has_value());
+    EXPECT_EQ(extracted.error().kind, UpdaterErrorKind::Archive);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
 TEST_F(ZipPackage, SkipsLinksSoNothingIsWrittenThroughThem) {
     const auto prepared = prepare({{"out", outside().string(), Entry::Type::Symlink},
                                    {"out/planted.exe", "MZ-evil"},
@@ -158,7 +167,7 @@ TEST_F(ZipPackage, ADamagedArchiveIsAnArchiveError) {
     EXPECT_EQ(prepared.error().kind, UpdaterErrorKind::Archive);
 }
 
-TEST(ZipEntryNames, OnlyRelativeNamesWithoutParentStepsStayInside) {
+TEST(ZipEntryNames, OnlyRelativeNamesBelowTheFolderWithoutParentStepsStayInside) {
     const struct {
         const char* name;
         bool contained;
@@ -166,7 +175,7 @@ TEST(ZipEntryNames, OnlyRelativeNamesWithoutParentStepsStayInside) {
         {"setup.exe", true},     {"a/b/c.exe", true},  {"a/./b", true}, {"..a/b..", true},
         {"../x", false},         {"a/../../x", false}, {"a/..", false}, {"..\\x", false},
         {"a\\..\\..\\x", false}, {"/etc/x", false},    {"\\x", false},  {"C:/x", false},
-        {"c:x", false},          {"", false},
+        {"c:x", false},          {"", false},          {".", false},    {"./.", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isContainedEntryName(c.name), c.contained) << c.name;

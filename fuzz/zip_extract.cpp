@@ -1,0 +1,77 @@
+// ZIP packages extracted into a fresh folder: nothing is ever written outside it, and what is
+// written inside is only regular files and folders.
+#include "fuzz_check.hpp"
+#include "update/zip_extractor.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch area: `target` is the extraction folder; beside it nothing may appear, and the folder
+// `outside` must stay empty (an entry climbing out by name would most likely land there).
+struct Scratch {
+    fs::path root;
+    fs::path target;
+    fs::path outside;
+
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+        root = pattern;
+        target = root / "target";
+        outside = root / "outside";
+        fs::create_directory(target);
+        fs::create_directory(outside);
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // Checks that the folder holds only files and folders and nothing came beside it, then empties it.
+    void checkAndClear() const {
+        std::size_t rootEntries = 0;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            FUZZ_CHECK(entry.path() == target || entry.path() == outside);
+            ++rootEntries;
+        }
+        FUZZ_CHECK(rootEntries == 2);
+        FUZZ_CHECK(fs::is_empty(outside));
+        for (const auto& entry : fs::directory_iterator(target)) {
+            checkAndRemove(entry.path());
+        }
+    }
+
+private:
+    // Archives may carry folders without write or search permission; they are opened up first.
+    static void checkAndRemove(const fs::path& path) {
+        const fs::file_status status = fs::symlink_status(path);
+        FUZZ_CHECK(fs::is_regular_file(status) || fs::is_directory(status));
+        if (fs::is_directory(status)) {
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+            for (const auto& entry : fs::directory_iterator(path)) {
+                checkAndRemove(entry.path());
+            }
+        }
+        fs::remove(path);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Scratch scratch;
+    launcher::update::ZipExtractor extractor;
+    (void)extractor.extractAll(std::span(data, size), scratch.target);
+    scratch.checkAndClear();
+    return 0;
+}

@@ -2,6 +2,8 @@
 // picture of the server list with WebKitGTK. A window like the launcher's (1280×720, centred,
 // borderless, transparent) holds a web view that loads a static copy of the rendered list, without
 // scripts, from memory: a URI scheme hands out the stored bytes as they are, with their types.
+// The view renders as the launcher's does, without GL compositing; `--default-rendering` leaves
+// WebKit's own choice instead, to show what that choice costs.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
@@ -50,6 +52,7 @@ void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool defaultRendering = argc > 1 && std::string_view(argv[1]) == "--default-rendering";
     gtk_init(&argc, &argv);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
     gtk_widget_set_size_request(view, 1280, 720);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+    if (!defaultRendering) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     gtk_container_add(GTK_CONTAINER(window), view);
 
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://localhost/");

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Start-up to the first paint of the server list, and memory after it, for three programs in
-one session: the launcher, the bare WebKitGTK program (the floor) and Debian's Chromium in app
-mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
+"""Start-up to the first paint of the server list, and memory after it, in one session: the
+launcher, the bare WebKitGTK program (the floor; "bare-gl" is the same with WebKit's default
+GL-composited rendering) and Debian's Chromium in app mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
 with a fresh profile, on one virtual display with a window manager and a compositor, so the
 machine's state weighs on all of them alike. The first round warms the caches and is not counted.
 
@@ -49,6 +49,7 @@ def programs(build, page_url):
     return {
         "launcher": lambda profile: [os.path.join(build, "tarvel-launcher")],
         "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
+        "bare-gl": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--default-rendering"],
         "chromium": lambda profile: [
             "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
             "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
@@ -56,10 +57,10 @@ def programs(build, page_url):
     }
 
 
-def measure(session, watch, command, profile):
+def measure(session, watch, command, profile, shader_cache):
     env = dict(session.env)
     env.update(HOME=f"{profile}/home", XDG_DATA_HOME=f"{profile}/data", XDG_CACHE_HOME=f"{profile}/cache",
-               XDG_CONFIG_HOME=f"{profile}/config")
+               XDG_CONFIG_HOME=f"{profile}/config", MESA_SHADER_CACHE_DIR=shader_cache)
     os.makedirs(env["HOME"], exist_ok=True)
     done = subprocess.run([watch, "--", *command], env=env, capture_output=True, text=True, timeout=180)
     if done.returncode != 0:
@@ -78,6 +79,9 @@ def main():
     server = serve(os.path.join(build, "page"))
     table = programs(build, f"http://127.0.0.1:{server.server_address[1]}/")
     samples = {name: [] for name in table}
+    # Mesa's compiled shaders belong to the machine rather than to a profile: that cache is kept
+    # across runs, as on a desktop where GL has been used before.
+    shader_cache = tempfile.mkdtemp(prefix="tarvel-shaders-")
     with XSession(width=1600, height=900) as session:
         for round_number in range(args.rounds + 1):
             order = list(table)
@@ -85,14 +89,15 @@ def main():
             for name in order:
                 profile = tempfile.mkdtemp(prefix="tarvel-paint-")
                 try:
-                    sample = measure(session, watch, table[name](profile), profile)
+                    sample = measure(session, watch, table[name](profile), profile, shader_cache)
                 finally:
                     shutil.rmtree(profile, ignore_errors=True)
                 if round_number > 0:
                     samples[name].append(sample)
-                print(f"round {round_number} {name:9} {sample['first_paint_ms']:8.1f} ms "
+                print(f"round {round_number} {name:8} {sample['first_paint_ms']:8.1f} ms "
                       f"{sample['pss_kib'] / 1024:7.1f} MiB", file=sys.stderr)
     server.shutdown()
+    shutil.rmtree(shader_cache, ignore_errors=True)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:
             json.dump(samples, out)

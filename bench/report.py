@@ -55,24 +55,28 @@ def main():
         ms = {name: get(name, "first_paint_ms") for name in paint}
         pss = {name: get(name, "pss_kib") for name in paint}
         cpu = {name: get(name, "cpu_ms") for name in paint}
-        for name, label in (("launcher", "launcher"), ("bare", "bare WebKitGTK, same rendering"),
-                            ("bare-gl", "bare WebKitGTK, WebKit's default rendering"), ("chromium", "Chromium --app")):
+        labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
+                  "bare-same": "bare WebKitGTK with the launcher's engine settings", "chromium": "Chromium --app"}
+        for name, label in labels.items():
             rows.append(("1", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
-        r = ratio(ms["launcher"], ms["bare-gl"])
-        rows.append(("1", "launcher / bare WebKitGTK (default rendering)", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
+        for name in labels:
+            rows.append(("1", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
         r = ratio(ms["launcher"], ms["bare"])
-        rows.append(("1", "launcher / bare WebKitGTK (same rendering)", "", ratio_text(r), "(<= 1.10)", verdict(r[0], 1.10)))
+        rows.append(("1", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
+        r = ratio(ms["launcher"], ms["bare-same"])
+        rows.append(("1", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
+                     verdict(r[0], 1.10)))
         r = ratio(ms["launcher"], ms["chromium"])
         rows.append(("1", "launcher / Chromium", "", ratio_text(r), "<= 0.60", verdict(r[0], 0.60)))
-        for name in ("launcher", "bare", "bare-gl", "chromium"):
-            rows.append(("1", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
-        for name, label in (("launcher", "launcher + web + network"), ("bare", "bare, same rendering"),
-                            ("bare-gl", "bare, default rendering"), ("chromium", "Chromium, all processes")):
+        r = ratio(ms["bare-same"], ms["chromium"])
+        rows.append(("1", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
+        for name, label in labels.items():
             rows.append(("2", f"PSS after first paint, MiB: {label}", spread(pss[name], 1 / 1024, 1), "", "", ""))
-        r = ratio(pss["launcher"], pss["bare-gl"])
-        rows.append(("2", "launcher / bare WebKitGTK (default rendering)", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
         r = ratio(pss["launcher"], pss["bare"])
-        rows.append(("2", "launcher / bare WebKitGTK (same rendering)", "", ratio_text(r), "(<= 1.10)", verdict(r[0], 1.10)))
+        rows.append(("2", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
+        r = ratio(pss["launcher"], pss["bare-same"])
+        rows.append(("2", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
+                     verdict(r[0], 1.10)))
         r = ratio(pss["launcher"], pss["chromium"])
         rows.append(("2", "launcher / Chromium", "", ratio_text(r), "report", ""))
 

@@ -2,8 +2,8 @@
 // picture of the server list with WebKitGTK. A window like the launcher's (1280×720, centred,
 // borderless, transparent) holds a web view that loads a static copy of the rendered list, without
 // scripts, from memory: a URI scheme hands out the stored bytes as they are, with their types.
-// The view renders as the launcher's does, without GL compositing; `--default-rendering` leaves
-// WebKit's own choice instead, to show what that choice costs.
+// It leaves every choice to GTK and WebKit; with `--launcher-settings` it makes the launcher's own
+// (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
@@ -52,7 +52,10 @@ void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool defaultRendering = argc > 1 && std::string_view(argv[1]) == "--default-rendering";
+    const bool launcherSettings = argc > 1 && std::string_view(argv[1]) == "--launcher-settings";
+    if (launcherSettings) {
+        g_setenv("GDK_GL", "disable", FALSE);
+    }
     gtk_init(&argc, &argv);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     gtk_widget_set_size_request(view, 1280, 720);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
-    if (!defaultRendering) {
+    if (launcherSettings) {
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }

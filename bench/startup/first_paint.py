@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Start-up to the first paint of the server list, and memory after it, in one session: the
-launcher, the bare WebKitGTK program (the floor; "bare-gl" is the same with WebKit's default
-GL-composited rendering) and Debian's Chromium in app mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
+launcher, the bare WebKitGTK program (the floor, with WebKit's defaults; "bare-same" makes the
+launcher's engine settings too) and Debian's Chromium in app mode showing the same built page (a
+peer). Rounds run the three in a fresh random order, each
 with a fresh profile, on one virtual display with a window manager and a compositor, so the
 machine's state weighs on all of them alike. The first round warms the caches and is not counted.
 
@@ -49,7 +50,7 @@ def programs(build, page_url):
     return {
         "launcher": lambda profile: [os.path.join(build, "tarvel-launcher")],
         "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
-        "bare-gl": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--default-rendering"],
+        "bare-same": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings"],
         "chromium": lambda profile: [
             "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
             "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
@@ -94,7 +95,7 @@ def main():
                     shutil.rmtree(profile, ignore_errors=True)
                 if round_number > 0:
                     samples[name].append(sample)
-                print(f"round {round_number} {name:8} {sample['first_paint_ms']:8.1f} ms "
+                print(f"round {round_number} {name:9} {sample['first_paint_ms']:8.1f} ms "
                       f"{sample['pss_kib'] / 1024:7.1f} MiB", file=sys.stderr)
     server.shutdown()
     shutil.rmtree(shader_cache, ignore_errors=True)

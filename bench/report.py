@@ -56,7 +56,8 @@ def main():
         pss = {name: get(name, "pss_kib") for name in paint}
         cpu = {name: get(name, "cpu_ms") for name in paint}
         labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
-                  "bare-same": "bare WebKitGTK with the launcher's engine settings", "chromium": "Chromium --app"}
+                  "bare-same": "bare WebKitGTK with the launcher's engine settings",
+                  "bare-js": "the same, running one line of script", "chromium": "Chromium --app"}
         for name, label in labels.items():
             rows.append(("1", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
         for name in labels:
@@ -79,6 +80,14 @@ def main():
                      verdict(r[0], 1.10)))
         r = ratio(pss["launcher"], pss["chromium"])
         rows.append(("2", "launcher / Chromium", "", ratio_text(r), "report", ""))
+        for name in ("launcher", "bare-same", "bare-js"):
+            parts = {}
+            for sample in paint[name]:
+                for process in sample["processes"]:
+                    kind = "web" if "WebProc" in process["name"] else "network" if "Network" in process["name"] else "ui"
+                    parts.setdefault(kind, []).append(process["pss_kib"] / 1024)
+            text = ", ".join(f"{kind} {statistics.median(values):.1f}" for kind, values in sorted(parts.items()))
+            rows.append(("2", f"PSS by process, MiB: {labels[name]}", text, "", "", ""))
 
     assets = load(folder, "assets.json")
     if assets:

@@ -3,7 +3,8 @@
 // borderless, transparent) holds a web view that loads a static copy of the rendered list, without
 // scripts, from memory: a URI scheme hands out the stored bytes as they are, with their types.
 // It leaves every choice to GTK and WebKit; with `--launcher-settings` it makes the launcher's own
-// (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work.
+// (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work. With
+// `--one-script` the page runs one line of script: the JavaScript engine's own start-up cost.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
@@ -52,7 +53,16 @@ void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bool launcherSettings = argc > 1 && std::string_view(argv[1]) == "--launcher-settings";
+    const auto given = [&](std::string_view option) {
+        for (int i = 1; i < argc; ++i) {
+            if (option == argv[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool launcherSettings = given("--launcher-settings");
+    const bool oneScript = given("--one-script");
     if (launcherSettings) {
         g_setenv("GDK_GL", "disable", FALSE);
     }
@@ -73,6 +83,15 @@ int main(int argc, char** argv) {
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
     GtkWidget* view = webkit_web_view_new_with_context(context);
+    if (oneScript) {
+        // One line of script, so that the page pays for starting the JavaScript engine and no more.
+        WebKitUserScript* script = webkit_user_script_new(
+            "document.documentElement.dataset.started = '1';", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(
+            webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), script);
+        webkit_user_script_unref(script);
+    }
     gtk_widget_set_size_request(view, 1280, 720);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Start-up to the first paint of the server list, and memory after it, in one session: the
 launcher, the bare WebKitGTK program (the floor, with WebKit's defaults; "bare-same" makes the
-launcher's engine settings too) and Debian's Chromium in app mode showing the same built page (a
-peer). Rounds run the three in a fresh random order, each
+launcher's engine settings too, "bare-js" also runs one line of script) and Debian's Chromium in
+app mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
 with a fresh profile, on one virtual display with a window manager and a compositor, so the
 machine's state weighs on all of them alike. The first round warms the caches and is not counted.
 
@@ -51,6 +51,7 @@ def programs(build, page_url):
         "launcher": lambda profile: [os.path.join(build, "tarvel-launcher")],
         "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
         "bare-same": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings"],
+        "bare-js": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings", "--one-script"],
         "chromium": lambda profile: [
             "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
             "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",

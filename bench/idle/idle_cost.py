@@ -15,10 +15,8 @@ host to the loopback server and trust its throw-away CA.
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,10 +28,10 @@ TICK = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 20
 
 
-def feed_rows():
+def feed_rows(build):
     """Every catalogued server online, two with a bonus, as the build names them."""
     cache = {}
-    with open(os.path.join(ARGS.build, "CMakeCache.txt"), encoding="utf-8") as lines:
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as lines:
         for line in lines:
             name, _, value = line.strip().partition("=")
             cache[name.split(":")[0]] = value
@@ -115,24 +113,25 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--seconds", type=float, default=300)
     parser.add_argument("--json")
-    global ARGS
-    ARGS = parser.parse_args()
-    ARGS.build = os.path.abspath(ARGS.build)
-    profile = tempfile.mkdtemp(prefix="tarvel-idle-")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
     with FeedServer() as feed, XSession() as launcher_x, XSession() as bare_x:
         feed.set_routes([{"path": "/stats.json", "headers": [["Content-Type", "application/json"]],
-                          "body": json.dumps(feed_rows())},
+                          "body": json.dumps(feed_rows(build))},
                          {"path": "/latest.json", "status": 204}])
-        launcher = launcher_x.spawn([os.path.join(ARGS.build, "tarvel-launcher")], feed.launcher_environment())
-        bare = bare_x.spawn([os.path.join(ARGS.build, "bench", "bare_webview")])
+        quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+        launcher = subprocess.Popen([os.path.join(build, "tarvel-launcher")],
+                                    env={**launcher_x.env, **feed.launcher_environment()}, **quiet)
+        bare = subprocess.Popen([os.path.join(build, "bench", "bare_webview"), "--launcher-settings"], env=bare_x.env,
+                                **quiet)
         try:
-            launcher_x.wait_for_window("^Тарвель$", process=launcher)
-            bare_x.wait_for_window("^Тарвель$", process=bare)
+            launcher_x.wait_for_window("^Тарвель$", timeout=120, process=launcher)
+            bare_x.wait_for_window("^Тарвель$", timeout=120, process=bare)
             time.sleep(SETTLE_SECONDS)
             polls_before = len(feed.requests("/stats.json"))
             before = {"launcher": snapshot(launcher.pid), "bare": snapshot(bare.pid)}
             start = time.monotonic()
-            time.sleep(ARGS.seconds)
+            time.sleep(args.seconds)
             after = {"launcher": snapshot(launcher.pid), "bare": snapshot(bare.pid)}
             seconds = time.monotonic() - start
             polls = len(feed.requests("/stats.json")) - polls_before
@@ -140,16 +139,15 @@ def main():
             for process in (launcher, bare):
                 process.terminate()
                 try:
-                    process.communicate(timeout=10)
+                    process.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     process.kill()
-                    process.communicate()
-            shutil.rmtree(profile, ignore_errors=True)
+                    process.wait()
     result = {name: cost(before[name], after[name], seconds) for name in before}
     result["seconds"] = seconds
     result["feed_polls"] = polls
-    if ARGS.json:
-        with open(ARGS.json, "w", encoding="utf-8") as out:
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as out:
             json.dump(result, out)
     for name in ("launcher", "bare"):
         print(f"{name}: {result[name]['cpu_percent']:.3f} % of one core over {seconds:.0f} s", file=sys.stderr)

@@ -127,14 +127,19 @@ def main():
         ours = idle["launcher"]
         rows.append(("5", f"idle CPU over {idle['seconds'] / 60:.0f} min, % of one core: launcher (all processes)",
                      f"{ours['cpu_percent']:.2f}", "", "<= 1 %", verdict(ours["cpu_percent"], 1.0)))
-        rows.append(("5", "idle CPU, % of one core: bare WebKitGTK", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
+        rows.append(("5", "idle CPU, % of one core: bare WebKitGTK with the same settings", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
         rows.append(("5", "feed polls in that time", str(idle["feed_polls"]), "", "1 a minute", ""))
-        own = [t for t in ours["threads"] if t["process"] == "tarvel-launcher"]
-        busiest = max(own, key=lambda t: t["wakeups_per_s"])
-        rows.append(("5", f"most wake-ups of a launcher thread ({busiest['thread']}), per s",
-                     f"{busiest['wakeups_per_s']:.2f}", "", "", ""))
-        engine = max(ours["threads"], key=lambda t: t["wakeups_per_s"])
-        rows.append(("5", f"most wake-ups of any thread ({engine['process']}/{engine['thread']}), per s",
+        # The launcher's own threads: the main thread (named after the program), the HTTP I/O thread
+        # and the workers; every other thread of its processes is WebKit's or GLib's.
+        own = [t for t in ours["threads"] if t["process"] == "tarvel-launcher" and
+               t["thread"] in ("tarvel-launcher", "http-io", "worker")]
+        rates = {}
+        for thread in own:
+            rates[thread["thread"]] = max(rates.get(thread["thread"], 0), thread["wakeups_per_s"])
+        rows.append(("5", "wake-ups per s of the launcher's threads (busiest of each kind)",
+                     ", ".join(f"{name} {rate:.2f}" for name, rate in sorted(rates.items())), "", "", ""))
+        engine = max((t for t in ours["threads"] if t not in own), key=lambda t: t["wakeups_per_s"])
+        rows.append(("5", f"most wake-ups of a WebKit thread ({engine['process']}/{engine['thread']}), per s",
                      f"{engine['wakeups_per_s']:.2f}", "", "", ""))
 
     work = load(folder, "startup_work.json")

@@ -105,9 +105,9 @@ def phases(total, functions):
     own = cost("launcher::app::runLauncher") - cost("launcher::app::ApplicationBuilder::run") - http
     rows = [
         ("loading and relocating the libraries, before main", total - main),
-        ("gtk_init: GDK opens the display (its GLX probe loads Mesa)", gtk),
-        ("the rest of GApplication's start-up (GIO, D-Bus)", register - gtk),
-        ("WebKit's web context (its EGL display loads Mesa again)", context),
+        ("gtk_init: GDK opens the display", gtk),
+        ("the rest of GtkApplication's start-up (GTK parses its theme's CSS)", register - gtk),
+        ("WebKit's web context (its EGL display loads Mesa's GL driver)", context),
         ("the window and the web view", window),
         ("the HTTP client (libcurl and OpenSSL set-up)", http),
         ("the launcher's own set-up (context, facilities, bridge)", own),

@@ -1,10 +1,10 @@
-// Serving the embedded page: the asset server's throughput next to Brotli decoding alone, which
-// bounds it. The gap is the server's own cost (lookup, content type, the response).
+// Serving every stored file of the embedded page once, next to libbrotli alone decoding the same
+// stored bytes into buffers made ready beforehand: the floor. The gap is the server's own cost
+// (lookup, content type, a fresh buffer per answer, the response).
 #include "assets/asset_server.hpp"
 #include "assets/asset_store.hpp"
 #include "launcher_page_assets.hpp"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 #include <cstdint>
@@ -20,13 +20,9 @@ using launcher::assets::StoredAsset;
 
 constexpr std::string_view origin = "tarvel://localhost";
 
-// Arg 0: every stored file once. Arg 1: only the largest file.
-std::vector<StoredAsset> selection(const benchmark::State& state) {
+std::vector<StoredAsset> everyAsset() {
     const std::span<const StoredAsset> all = launcher::assets::pageAssets();
-    if (state.range(0) == 0) {
-        return {all.begin(), all.end()};
-    }
-    return {*std::ranges::max_element(all, {}, &StoredAsset::plainSize)};
+    return {all.begin(), all.end()};
 }
 
 std::int64_t plainBytes(const std::vector<StoredAsset>& assets) {
@@ -39,7 +35,7 @@ std::int64_t plainBytes(const std::vector<StoredAsset>& assets) {
 
 void serveAssets(benchmark::State& state) {
     const AssetStore store{launcher::assets::pageAssets()};
-    const std::vector<StoredAsset> assets = selection(state);
+    const std::vector<StoredAsset> assets = everyAsset();
     std::vector<std::string> urls;
     urls.reserve(assets.size());
     for (const StoredAsset& asset : assets) {
@@ -61,7 +57,7 @@ void serveAssets(benchmark::State& state) {
 
 // libbrotli's one-shot decoder into buffers allocated once, outside the timed loop.
 void brotliDecodeOnly(benchmark::State& state) {
-    const std::vector<StoredAsset> assets = selection(state);
+    const std::vector<StoredAsset> assets = everyAsset();
     std::vector<std::vector<std::uint8_t>> buffers;
     buffers.reserve(assets.size());
     for (const StoredAsset& asset : assets) {
@@ -84,7 +80,7 @@ void brotliDecodeOnly(benchmark::State& state) {
     state.counters["files"] = static_cast<double>(assets.size());
 }
 
-BENCHMARK(serveAssets)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(brotliDecodeOnly)->ArgName("largest")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(serveAssets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(brotliDecodeOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,6 @@
 // Writes the page's document. The build gets one with hashed module names, preload hints for
-// the start-up modules and the global stylesheet link; the development server gets the same
-// document pointing at the sources.
+// the start-up modules, the stylesheet links and preload hints for the font faces the first view
+// shows; the development server gets the same document pointing at the sources.
 import { createHash } from 'node:crypto';
 import type { OutputBundle, OutputChunk } from 'rollup';
 import type { Plugin } from 'vite';
@@ -10,15 +10,24 @@ interface DocumentParts {
   app: string;
   stylesheets: string[];
   preloads: string[];
+  fonts?: string[];
 }
 
 export const entries = { start: 'src/entry/start.ts', app: 'src/entry/app.ts' };
 const layoutModule = /\/src\/nodes\/0\.ts$/;
+// The view of "/" (the route table in src/entry/app.ts). It is what every start shows, so it is
+// fetched with the start modules rather than after them: one round of requests fewer before the
+// first paint.
+const startViewModule = /\/src\/nodes\/2\.ts$/;
+// The faces the server list's texts use (weights 600 and 700). A font is otherwise asked for only
+// once the laid-out text needs it, the last step before the list can be painted.
+const startFonts = ['Gilroy-Semibold.woff2', 'Gilroy-Bold.woff2'];
 
-export function renderDocument({ start, app, stylesheets, preloads }: DocumentParts): string {
+export function renderDocument({ start, app, stylesheets, preloads, fonts = [] }: DocumentParts): string {
   const head = [
     ...stylesheets.map((href) => `\t\t<link href="${href}" rel="stylesheet">`),
     ...preloads.map((href) => `\t\t<link rel="modulepreload" href="${href}">`),
+    ...fonts.map((href) => `\t\t<link rel="preload" href="${href}" as="font" type="font/woff2" crossorigin>`),
   ];
   return `<!doctype html>
 <html lang="en">
@@ -80,6 +89,7 @@ export function tarvelDocument(): Plugin {
       const start = find((c) => c.isEntry && c.name === 'start', 'start module');
       const app = find((c) => c.isEntry && c.name === 'app', 'application module');
       const layout = find((c) => layoutModule.test(c.facadeModuleId ?? ''), 'root layout module');
+      const startView = find((c) => startViewModule.test(c.facadeModuleId ?? ''), 'start view module');
 
       // The start-up modules and everything they import statically.
       const preloads = new Set<string>();
@@ -90,7 +100,14 @@ export function tarvelDocument(): Plugin {
         chunk.viteMetadata?.importedCss.forEach((css) => stylesheets.add(css));
         for (const name of chunk.imports) visit(bundle[name] as OutputChunk);
       };
-      [start, app, layout].forEach(visit);
+      [start, app, layout, startView].forEach(visit);
+      const fonts = startFonts.map((name) => {
+        const font = Object.values(bundle).find(
+          (item) => item.type === 'asset' && (item.originalFileNames ?? []).some((file) => file.endsWith(`/${name}`)),
+        );
+        if (!font) this.error(`the build has no font ${name}`);
+        return base + font.fileName;
+      });
 
       this.emitFile({
         type: 'asset',
@@ -100,6 +117,7 @@ export function tarvelDocument(): Plugin {
           app: base + app.fileName,
           stylesheets: [...stylesheets].map((file) => base + file),
           preloads: [...preloads].map((file) => base + file),
+          fonts,
         }),
       });
 

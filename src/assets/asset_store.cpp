@@ -1,5 +1,7 @@
 #include "assets/asset_store.hpp"
 
+#include "assets/decoder_memory.hpp"
+
 #include <algorithm>
 #include <brotli/decode.h>
 #include <cstdint>
@@ -19,7 +21,7 @@ struct DecoderDeleter {
 
 std::optional<std::string> brotliDecompress(std::string_view compressed, std::size_t sizeHint) {
     const std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder{
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
+        BrotliDecoderCreateInstance(allocateDecoderMemory, releaseDecoderMemory, nullptr)};
     if (!decoder) {
         return std::nullopt;
     }

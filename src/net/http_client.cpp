@@ -2,6 +2,7 @@
 
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
+#include "runtime/thread_name.hpp"
 
 #include <atomic>
 #include <climits>
@@ -87,6 +88,7 @@ HttpClient::Impl::Impl() : hooks(readTestHooks()) {
         connectTo = curl_slist_append(connectTo, entry.c_str());
     }
     thread = std::thread([this] {
+        runtime::nameCurrentThread("http-io");
         try {
             run();
         } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "runtime/worker_pool.hpp"
 
+#include "runtime/thread_name.hpp"
+
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -8,7 +10,10 @@ namespace launcher::runtime {
 
 WorkerPool::WorkerPool(std::size_t threadCount) {
     for (std::size_t i = 0; i < threadCount; ++i) {
-        std::thread([this] { workLoop(); }).detach();
+        std::thread([this] {
+            nameCurrentThread("worker");
+            workLoop();
+        }).detach();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "update/package_download.hpp"
 
+#include "platform/large_pages.hpp"
 #include "update/package_verifier.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/transfer_stopper.hpp"
@@ -49,6 +50,7 @@ void Download::onHead(const net::ResponseHead& head) {
     if (total) {
         // One allocation of the announced size: no copy while the buffer grows.
         package.reserve(static_cast<std::size_t>(*total));
+        platform::preferLargePages(package.data(), package.capacity());
     }
     streaming = verifier && verifier->algorithm() == SignatureAlgorithm::Prehashed;
 }

@@ -84,7 +84,7 @@ async function expectStyle(page, selector, property, expected) {
 const shot = (page, name) => page.screenshot({ path: join(outputDir, name), omitBackground: true });
 
 describe('document', () => {
-  test('is the start-up document with preload hints for the start modules', async () => {
+  test('is the start-up document with preload hints for the start modules and the faces of the first view', async () => {
     const html = readFileSync(join(buildDir, 'index.html'), 'utf8');
     assert.match(html, /^<!doctype html>\n<html lang="en">/);
     assert.match(html, /<meta charset="utf-8" \/>/);
@@ -97,7 +97,11 @@ describe('document', () => {
     const preloads = [...html.matchAll(/<link rel="modulepreload" href="([^"]+)">/g)].map((m) => m[1]);
     assert.ok(preloads.includes(start) && preloads.includes(app));
     assert.ok(preloads.some((href) => /\/nodes\/0\.[\w-]+\.js$/.test(href)), 'the root layout is preloaded');
-    assert.ok(!preloads.some((href) => /\/nodes\/[12]\./.test(href)), 'views are loaded on demand');
+    assert.ok(preloads.some((href) => /\/nodes\/2\.[\w-]+\.js$/.test(href)), 'the start view is preloaded');
+    assert.ok(!preloads.some((href) => /\/nodes\/1\./.test(href)), 'the error view is loaded on demand');
+    assert.match(html, /<link href="\/_app\/immutable\/assets\/2\.[\w-]+\.css" rel="stylesheet">/);
+    const fonts = [...html.matchAll(/<link rel="preload" href="([^"]+)" as="font" type="font\/woff2" crossorigin>/g)];
+    assert.deepEqual(fonts.map((m) => m[1].match(/Gilroy-(\w+)\./)[1]).sort(), ['Bold', 'Semibold']);
   });
 
   test('loads every file it refers to, and the font faces only as text needs them', async () => {

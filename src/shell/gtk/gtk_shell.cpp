@@ -117,6 +117,10 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** ar
     gtk::ShellState state{
         .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};
     gtk::runningShell = &state;
+    // Nothing in the window draws with GL (the web view renders without it), yet GDK would load and
+    // probe the GL driver while it opens the display: a sizeable share of the start-up. A value the
+    // user set is kept.
+    g_setenv("GDK_GL", "disable", FALSE);
     // Not unique: a second copy of the program opens a second window of its own.
     GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(gtk::activate), &state);

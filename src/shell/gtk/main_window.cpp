@@ -62,6 +62,9 @@ MainWindow::MainWindow(GtkApplication* application, WebKitWebContext* context, c
     }
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     webkit_settings_set_enable_javascript(settings, definition.javascriptDisabled ? FALSE : TRUE);
+    // The page is one fixed 2D panel: composited rendering gains it nothing, while setting up GL
+    // costs the web process time and memory at every start, most of all where GL is software.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(rememberPress), this);
     if (!definition.zoomHotkeysEnabled) {

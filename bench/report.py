@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Prints the table of every figure and ratio from the results bench/run wrote.
+
+    report.py RESULTS_DIR
+
+Figures are medians with [min, max] over the rounds; a ratio is the ratio of the medians, with
+the range of the round-by-round ratios (each round measures both sides back to back).
+"""
+
+import json
+import os
+import statistics
+import sys
+
+
+def load(folder, name):
+    path = os.path.join(folder, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as source:
+        return json.load(source)
+
+
+def spread(values, scale=1.0, digits=0):
+    values = [v * scale for v in values]
+    form = f"{{:.{digits}f}}"
+    return f"{form.format(statistics.median(values))} [{form.format(min(values))}, {form.format(max(values))}]"
+
+
+def ratio(ours, theirs):
+    """Ratio of medians, and the range of the paired per-round ratios."""
+    pairs = [a / b for a, b in zip(ours, theirs)]
+    return statistics.median(ours) / statistics.median(theirs), min(pairs), max(pairs)
+
+
+def ratio_text(value):
+    return f"{value[0]:.2f} [{value[1]:.2f}, {value[2]:.2f}]"
+
+
+def verdict(value, limit, at_most=True):
+    return "met" if (value <= limit if at_most else value >= limit) else "missed"
+
+
+def benchmark_runs(data, name, field="cpu_time"):
+    return [b[field] for b in data["benchmarks"] if b.get("run_type") == "iteration" and b["run_name"] == name]
+
+
+def main():
+    folder = sys.argv[1]
+    rows = []  # (goal, measure, figure, ratio, target, verdict)
+
+    paint = load(folder, "first_paint.json")
+    if paint:
+        get = lambda name, key: [s[key] for s in paint[name]]
+        ms = {name: get(name, "first_paint_ms") for name in paint}
+        pss = {name: get(name, "pss_kib") for name in paint}
+        cpu = {name: get(name, "cpu_ms") for name in paint}
+        labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
+                  "bare-same": "bare WebKitGTK with the launcher's engine settings",
+                  "bare-js": "the same, running one line of script", "chromium": "Chromium --app"}
+        for name, label in labels.items():
+            rows.append(("1", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
+        for name in labels:
+            rows.append(("1", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
+        r = ratio(ms["launcher"], ms["bare"])
+        rows.append(("1", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
+        r = ratio(ms["launcher"], ms["bare-same"])
+        rows.append(("1", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
+                     verdict(r[0], 1.10)))
+        r = ratio(ms["launcher"], ms["chromium"])
+        rows.append(("1", "launcher / Chromium", "", ratio_text(r), "<= 0.60", verdict(r[0], 0.60)))
+        r = ratio(ms["bare-same"], ms["chromium"])
+        rows.append(("1", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
+        for name, label in labels.items():
+            rows.append(("2", f"PSS after first paint, MiB: {label}", spread(pss[name], 1 / 1024, 1), "", "", ""))
+        r = ratio(pss["launcher"], pss["bare"])
+        rows.append(("2", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
+        r = ratio(pss["launcher"], pss["bare-same"])
+        rows.append(("2", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
+                     verdict(r[0], 1.10)))
+        r = ratio(pss["launcher"], pss["chromium"])
+        rows.append(("2", "launcher / Chromium", "", ratio_text(r), "report", ""))
+        for name in ("launcher", "bare-same", "bare-js"):
+            parts = {}
+            for sample in paint[name]:
+                for process in sample["processes"]:
+                    kind = "web" if "WebProc" in process["name"] else "network" if "Network" in process["name"] else "ui"
+                    parts.setdefault(kind, []).append(process["pss_kib"] / 1024)
+            text = ", ".join(f"{kind} {statistics.median(values):.1f}" for kind, values in sorted(parts.items()))
+            rows.append(("2", f"PSS by process, MiB: {labels[name]}", text, "", "", ""))
+
+    assets = load(folder, "assets.json")
+    if assets:
+        serve = benchmark_runs(assets, "serveAssets")
+        decode = benchmark_runs(assets, "brotliDecodeOnly")
+        rows.append(("3", "serve every stored asset once, µs CPU", spread(serve), "", "", ""))
+        rows.append(("3", "libbrotli decoding them (floor), µs CPU", spread(decode), "", "", ""))
+        r = ratio(serve, decode)
+        rows.append(("3", "serving / decoding", "", ratio_text(r), "<= 1.5", verdict(r[0], 1.5)))
+
+    verify = load(folder, "verify.json")
+    if verify:
+        raw = benchmark_runs(verify, "rawBlake2b")
+        pieces = benchmark_runs(verify, "verifyInPieces/16384")
+        whole = benchmark_runs(verify, "verifyWholePackage")
+        to_rate = lambda times: [256 / (t / 1000) for t in times]  # MiB/s from ms per 256 MiB
+        rows.append(("4", "raw BLAKE2b-512 over 256 MiB, MiB/s", spread(to_rate(raw)), "", "", ""))
+        rows.append(("4", "verify in 16 KiB pieces (as downloaded), MiB/s", spread(to_rate(pieces)), "", "", ""))
+        rows.append(("4", "verify the whole package at once, MiB/s", spread(to_rate(whole)), "", "", ""))
+        r = ratio(to_rate(pieces), to_rate(raw))
+        rows.append(("4", "verification / raw BLAKE2b throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
+
+    download = load(folder, "download.json")
+    if download:
+        size = download["size_mib"]
+        ours = [size / s for s in download["updater_seconds"]]
+        curl = [size / s for s in download["curl_seconds"]]
+        rows.append(("4", f"download + verify {size} MiB over loopback HTTPS, MiB/s", spread(ours), "", "", ""))
+        rows.append(("4", "curl -o /dev/null from the same server, MiB/s", spread(curl), "", "", ""))
+        r = ratio(ours, curl)
+        rows.append(("4", "download + verify / curl throughput", "", ratio_text(r), ">= 0.8", verdict(r[0], 0.8, False)))
+        rows.append(("4", "peak RSS, MiB: download + verify / curl", f"{download['updater_peak_kib'] / 1024:.0f} / "
+                     f"{download['curl_peak_kib'] / 1024:.0f}", "", "report", ""))
+
+    idle = load(folder, "idle.json")
+    if idle:
+        ours = idle["launcher"]
+        rows.append(("5", f"idle CPU over {idle['seconds'] / 60:.0f} min, % of one core: launcher (all processes)",
+                     f"{ours['cpu_percent']:.2f}", "", "<= 1 %", verdict(ours["cpu_percent"], 1.0)))
+        rows.append(("5", "idle CPU, % of one core: bare WebKitGTK with the same settings", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
+        rows.append(("5", "feed polls in that time", str(idle["feed_polls"]), "", "1 a minute", ""))
+        # The launcher's own threads: the main thread (named after the program), the HTTP I/O thread
+        # and the workers; every other thread of its processes is WebKit's or GLib's.
+        own = [t for t in ours["threads"] if t["process"] == "tarvel-launcher" and
+               t["thread"] in ("tarvel-launcher", "http-io", "worker")]
+        rates = {}
+        for thread in own:
+            rates[thread["thread"]] = max(rates.get(thread["thread"], 0), thread["wakeups_per_s"])
+        rows.append(("5", "wake-ups per s of the launcher's threads (busiest of each kind)",
+                     ", ".join(f"{name} {rate:.2f}" for name, rate in sorted(rates.items())), "", "", ""))
+        engine = max((t for t in ours["threads"] if t not in own), key=lambda t: t["wakeups_per_s"])
+        rows.append(("5", f"most wake-ups of a WebKit thread ({engine['process']}/{engine['thread']}), per s",
+                     f"{engine['wakeups_per_s']:.2f}", "", "", ""))
+
+    work = load(folder, "startup_work.json")
+    if work:
+        rows.append(("6", "binary size, stripped, KiB (embedded page)",
+                     f"{work['stripped_bytes'] / 1024:.0f} ({work['page_bytes'] / 1024:.0f})", "", "report", ""))
+        rows.append(("6", "instructions before the window shows, millions", f"{work['instructions'] / 1e6:.0f}", "", "report", ""))
+        for phase in work["phases"]:
+            share = 100 * phase["instructions"] / work["instructions"]
+            rows.append(("6", f"  {phase['step']}", f"{phase['instructions'] / 1e6:.0f} ({share:.0f} %)", "", "", ""))
+
+    headers = ("goal", "measure", "figure: median [min, max]", "ratio [min, max]", "target", "")
+    widths = [max(len(str(row[i])) for row in [headers, *rows]) for i in range(len(headers))]
+    line = lambda row: "| " + " | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)) + " |"
+    print(line(headers))
+    print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
+    for row in rows:
+        print(line(row))
+    state = load(folder, "machine.json")
+    if state:
+        print(f"\n{state['cpus']} CPUs ({state['model']}), load average before/after each part: "
+              + "; ".join(f"{part} {before}/{after}" for part, before, after in state["loads"]))
+
+
+if __name__ == "__main__":
+    main()

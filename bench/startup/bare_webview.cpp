@@ -1,0 +1,108 @@
+// The floor for the launcher's start-up and memory: the least a GTK program does to show the same
+// picture of the server list with WebKitGTK. A window like the launcher's (1280×720, centred,
+// borderless, transparent) holds a web view that loads a static copy of the rendered list, without
+// scripts, from memory: a URI scheme hands out the stored bytes as they are, with their types.
+// It leaves every choice to GTK and WebKit; with `--launcher-settings` it makes the launcher's own
+// (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work. With
+// `--one-script` the page runs one line of script: the JavaScript engine's own start-up cost.
+#include "bare_files.hpp"
+
+#include <gtk/gtk.h>
+#include <string_view>
+#include <webkit2/webkit2.h>
+
+namespace {
+
+std::string_view contentType(std::string_view path) {
+    const auto ends = [&](std::string_view suffix) { return path.ends_with(suffix); };
+    if (ends(".css")) {
+        return "text/css";
+    }
+    if (ends(".js")) {
+        return "text/javascript";
+    }
+    if (ends(".woff2")) {
+        return "font/woff2";
+    }
+    if (ends(".webp")) {
+        return "image/webp";
+    }
+    if (ends(".json")) {
+        return "application/json";
+    }
+    return "text/html";
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
+    const std::string_view path = webkit_uri_scheme_request_get_path(request);
+    for (const bench::BareFile& file : bench::bareFiles()) {
+        if (file.path == path) {
+            GInputStream* stream = g_memory_input_stream_new_from_data(
+                file.bytes.data(), static_cast<gssize>(file.bytes.size()), nullptr);
+            webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(file.bytes.size()),
+                                             contentType(path).data());
+            g_object_unref(stream);
+            return;
+        }
+    }
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not stored");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto given = [&](std::string_view option) {
+        for (int i = 1; i < argc; ++i) {
+            if (option == argv[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool launcherSettings = given("--launcher-settings");
+    const bool oneScript = given("--one-script");
+    if (launcherSettings) {
+        g_setenv("GDK_GL", "disable", FALSE);
+    }
+    gtk_init(&argc, &argv);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Тарвель");
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 720);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+        gtk_widget_set_visual(window, visual);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+    WebKitWebContext* context = webkit_web_context_get_default();
+    webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
+    GtkWidget* view = webkit_web_view_new_with_context(context);
+    if (oneScript) {
+        // One line of script, so that the page pays for starting the JavaScript engine and no more.
+        WebKitUserScript* script = webkit_user_script_new(
+            "document.documentElement.dataset.started = '1';", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
+        webkit_user_content_manager_add_script(
+            webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view)), script);
+        webkit_user_script_unref(script);
+    }
+    gtk_widget_set_size_request(view, 1280, 720);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+    if (launcherSettings) {
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    gtk_container_add(GTK_CONTAINER(window), view);
+
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bare://localhost/");
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

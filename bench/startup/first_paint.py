@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Start-up to the first paint of the server list, and memory after it, in one session: the
+launcher, the bare WebKitGTK program (the floor, with WebKit's defaults; "bare-same" makes the
+launcher's engine settings too, "bare-js" also runs one line of script) and Debian's Chromium in
+app mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
+with a fresh profile, on one virtual display with a window manager and a compositor, so the
+machine's state weighs on all of them alike. The first round warms the caches and is not counted.
+
+    first_paint.py --build BUILD_DIR [--rounds N] [--json OUT]
+
+The screen watcher (paint_watch) starts each program and reports when the green label of a
+server's connect button first shows on the screen, then the PSS of the program's process tree
+one second later.
+"""
+
+import argparse
+import functools
+import http.server
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from xsession import XSession  # noqa: E402
+
+WINDOW = ["--window-position=160,90", "--window-size=1280,720"]
+
+
+class PageHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".js": "text/javascript", ".woff2": "font/woff2", ".webp": "image/webp"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def programs(build, page_url):
+    return {
+        "launcher": lambda profile: [os.path.join(build, "tarvel-launcher")],
+        "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
+        "bare-same": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings"],
+        "bare-js": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings", "--one-script"],
+        "chromium": lambda profile: [
+            "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
+            "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--disable-gpu", "--password-store=basic", *WINDOW, f"--app={page_url}"],
+    }
+
+
+def measure(session, watch, command, profile, shader_cache):
+    env = dict(session.env)
+    env.update(HOME=f"{profile}/home", XDG_DATA_HOME=f"{profile}/data", XDG_CACHE_HOME=f"{profile}/cache",
+               XDG_CONFIG_HOME=f"{profile}/config", MESA_SHADER_CACHE_DIR=shader_cache)
+    os.makedirs(env["HOME"], exist_ok=True)
+    done = subprocess.run([watch, "--", *command], env=env, capture_output=True, text=True, timeout=180)
+    if done.returncode != 0:
+        raise RuntimeError(f"{command[0]}: {done.stderr.strip()}")
+    return json.loads(done.stdout)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    watch = os.path.join(build, "bench", "paint_watch")
+    server = serve(os.path.join(build, "page"))
+    table = programs(build, f"http://127.0.0.1:{server.server_address[1]}/")
+    samples = {name: [] for name in table}
+    # Mesa's compiled shaders belong to the machine rather than to a profile: that cache is kept
+    # across runs, as on a desktop where GL has been used before.
+    shader_cache = tempfile.mkdtemp(prefix="tarvel-shaders-")
+    with XSession(width=1600, height=900) as session:
+        for round_number in range(args.rounds + 1):
+            order = list(table)
+            random.shuffle(order)
+            for name in order:
+                profile = tempfile.mkdtemp(prefix="tarvel-paint-")
+                try:
+                    sample = measure(session, watch, table[name](profile), profile, shader_cache)
+                finally:
+                    shutil.rmtree(profile, ignore_errors=True)
+                if round_number > 0:
+                    samples[name].append(sample)
+                print(f"round {round_number} {name:9} {sample['first_paint_ms']:8.1f} ms "
+                      f"{sample['pss_kib'] / 1024:7.1f} MiB", file=sys.stderr)
+    server.shutdown()
+    shutil.rmtree(shader_cache, ignore_errors=True)
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as out:
+            json.dump(samples, out)
+    else:
+        json.dump(samples, sys.stdout)
+
+
+if __name__ == "__main__":
+    main()

@@ -20,18 +20,22 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = 0;
         char32_t value = 0;
+        char32_t minimum = 0;
         if (lead < 0x80) {
             length = 1;
             value = lead;
         } else if ((lead & 0xE0) == 0xC0) {
             length = 2;
             value = lead & 0x1F;
+            minimum = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
             length = 3;
             value = lead & 0x0F;
+            minimum = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
             length = 4;
             value = lead & 0x07;
+            minimum = 0x10000;
         }
         bool valid = length != 0 && i + length <= text.size();
         for (std::size_t k = 1; valid && k < length; ++k) {
@@ -39,6 +43,9 @@ std::vector<char32_t> decodeUtf8(std::string_view text) {
             valid = (next & 0xC0) == 0x80;
             value = (value << 6) | (next & 0x3F);
         }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8: an overlong "h" or
+        // "[" must not pass for the character itself.
+        valid = valid && value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
         if (valid) {
             out.push_back(value);
             i += length;

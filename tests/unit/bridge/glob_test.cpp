@@ -39,6 +39,11 @@ TEST(Glob, MatchesShellStylePatterns) {
         {"?", "ж", true}, // one character, not one byte
         {"??", "ж", false},
         {"*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+        // Bytes that are not UTF-8 stand for themselves: an overlong "h" is no "h", an overlong
+        // "[" opens no class.
+        {"https://*", "\xC1\xA8ttps://example.com", false},
+        {"\xC1\x9B*]", "\xC1\x9Bx]", true},
+        {"?", "\xED\xA0\x80", false}, // a surrogate is three bytes, not one character
     };
     for (const auto& [pattern, text, matches] : cases) {
         EXPECT_EQ(globMatch(pattern, text), matches) << pattern << " vs " << text;

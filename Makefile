@@ -13,6 +13,13 @@ build: deps
 run: build
 	tools/run-launcher build/release/tarvel-launcher
 
+# Configure, build and test one preset.
+define preset_tests
+	cmake --preset $(1)
+	cmake --build --preset $(1)
+	ctest --preset $(1)
+endef
+
 # The Windows build's tests run under Wine in the build's own prefix; its server is stopped
 # however the tests end.
 define windows_tests
@@ -30,25 +37,22 @@ define fuzz_run
 	fuzz/run -t $(FUZZ_SECONDS)
 endef
 
+# The sanitizer suites leave out the tests that open the real window (their test presets say so).
 test: deps
-	cmake --preset debug
-	cmake --build --preset debug
-	ctest --preset debug
+	$(call preset_tests,debug)
 	$(windows_tests)
+	$(call preset_tests,asan)
+	$(call preset_tests,tsan)
 	$(fuzz_run)
 
 test-windows: deps
 	$(windows_tests)
 
 asan: deps
-	cmake --preset asan
-	cmake --build --preset asan
-	ctest --preset asan
+	$(call preset_tests,asan)
 
 tsan: deps
-	cmake --preset tsan
-	cmake --build --preset tsan
-	ctest --preset tsan
+	$(call preset_tests,tsan)
 
 fuzz: deps
 	$(fuzz_run)

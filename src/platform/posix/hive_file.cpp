@@ -66,7 +66,9 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
         return std::unexpected(systemError("stat " + file.string()));
     }
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temporaryName = ".";
+    temporaryName.append(file.filename().string()).append(".XXXXXX");
+    std::string temporary = (folder / temporaryName).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         return std::unexpected(systemError("create a file beside " + file.string()));

@@ -231,7 +231,10 @@ bool WineHive::createKey(std::u16string_view path, HiveTime time) {
     for (const auto& component : key.components) {
         joined += (joined.empty() ? u"" : u"\\") + component;
     }
-    key.pathText = "[" + escapeHiveText(joined, "[]") + "]";
+    std::string pathText(1, '[');
+    pathText += escapeHiveText(joined, "[]");
+    pathText += ']';
+    key.pathText = std::move(pathText);
     touch(key, time);
 
     const auto next = std::find_if(m_keys.begin(), m_keys.end(), [&](const Key& other) {

@@ -253,8 +253,12 @@ std::optional<std::u16string> unescapeHiveText(std::string_view text, std::size_
 }
 
 std::string formatHiveValue(const HiveValue& value) {
-    std::string out =
-        value.name.empty() ? std::string("@=") : "\"" + escapeHiveText(value.name, "\"") + "\"=";
+    std::string out;
+    if (value.name.empty()) {
+        out = "@=";
+    } else {
+        out.append("\"").append(escapeHiveText(value.name, "\"")).append("\"=");
+    }
     const std::size_t size = value.data.size();
     if (isStringType(value.type) && size >= 2 && size % 2 == 0 && value.data[size - 1] == 0 &&
         value.data[size - 2] == 0) {

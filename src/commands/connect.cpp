@@ -24,13 +24,14 @@ std::expected<void, platform::RegistryError> writeSettings(platform::Registry& r
     }
     const std::string portDigits = std::to_string(port);
     const std::u16string portText(portDigits.begin(), portDigits.end());
-    if (auto written = registry.setStringValue(key, u"launch2.ip", *ipText); !written) {
-        return written;
-    }
-    if (auto written = registry.setStringValue(key, u"launch2.port", portText); !written) {
-        return written;
-    }
-    return registry.setStringValue(key, u"launch2.params", u"Tarvel Launcher");
+    // One change where the registry allows it, so the client never finds a new address beside an
+    // old port.
+    const platform::RegistryString values[] = {
+        {u"launch2.ip", *ipText},
+        {u"launch2.port", portText},
+        {u"launch2.params", u"Tarvel Launcher"},
+    };
+    return registry.setStringValues(key, values);
 }
 
 } // namespace

@@ -47,6 +47,12 @@ struct RegistryValueInfo {
     std::uint32_t size = 0; // bytes
 };
 
+// One REG_SZ value to store: its name (empty for the key's default value) and its text.
+struct RegistryString {
+    std::u16string_view name;
+    std::u16string_view text;
+};
+
 class Registry {
 public:
     virtual ~Registry() = default;
@@ -67,6 +73,18 @@ public:
     // Stores `text` as REG_SZ: its UTF-16LE units and one terminating NUL, 2 × (units + 1) bytes.
     virtual std::expected<void, RegistryError> setStringValue(RegistryKey key, std::u16string_view name,
                                                               std::u16string_view text) = 0;
+
+    // Stores several REG_SZ values of one key, as one change where the backend can make it one (a
+    // reader or a crash then finds all of them or none). By default: one after the other.
+    virtual std::expected<void, RegistryError> setStringValues(RegistryKey key,
+                                                               std::span<const RegistryString> values) {
+        for (const auto& value : values) {
+            if (auto written = setStringValue(key, value.name, value.text); !written) {
+                return written;
+            }
+        }
+        return {};
+    }
 
     virtual void closeKey(RegistryKey key) = 0;
 };

@@ -153,6 +153,12 @@ WineRegistry::queryValue(RegistryKey key, std::u16string_view name, std::span<st
 
 std::expected<void, RegistryError> WineRegistry::setStringValue(RegistryKey key, std::u16string_view name,
                                                                 std::u16string_view text) {
+    const RegistryString value{name, text};
+    return setStringValues(key, std::span(&value, 1));
+}
+
+std::expected<void, RegistryError> WineRegistry::setStringValues(RegistryKey key,
+                                                                 std::span<const RegistryString> values) {
     const std::lock_guard guard(m_mutex);
     const auto open = m_keys.find(key);
     if (open == m_keys.end()) {
@@ -163,15 +169,24 @@ std::expected<void, RegistryError> WineRegistry::setStringValue(RegistryKey key,
     }
     open->second.exported.reset();
     if (m_prefix.serverRunning()) {
-        return m_tool.setString(open->second.path, name, text);
+        // The server holds the live hive; `wine reg add` changes one value per call.
+        for (const auto& value : values) {
+            if (auto written = m_tool.setString(open->second.path, value.name, value.text); !written) {
+                return written;
+            }
+        }
+        return {};
     }
     auto hive = loadHive();
     if (!hive) {
         return std::unexpected(hive.error());
     }
-    const HiveValue value{std::u16string(name), registry_type::string, hiveStringData(text)};
-    if (!hive->setValue(open->second.path, value, HiveTime::now())) {
-        return std::unexpected(RegistryError::Failed); // the key was deleted meanwhile
+    const HiveTime now = HiveTime::now();
+    for (const auto& value : values) {
+        const HiveValue stored{std::u16string(value.name), registry_type::string, hiveStringData(value.text)};
+        if (!hive->setValue(open->second.path, stored, now)) {
+            return std::unexpected(RegistryError::Failed); // the key was deleted meanwhile
+        }
     }
     return storeHive(*hive);
 }

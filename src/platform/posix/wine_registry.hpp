@@ -3,7 +3,8 @@
 // With no wineserver running, `user.reg` is edited directly: read, changed in memory and written
 // back whole in place of the old file, keeping every other line byte for byte. A running server
 // holds the live hive and would overwrite such an edit, so then every call goes through the
-// prefix's own `wine reg`. Each call checks which case holds.
+// prefix's own `wine reg`. Each call checks which case holds. The values of one `setStringValues`
+// are one change of the file: a crash leaves all of them or none.
 //
 // While any key is open the prefix is locked (flock on its folder), so two launchers never
 // interleave the changes they make between opening a key and closing it. One object per thread.
@@ -36,6 +37,8 @@ public:
                                                                std::span<std::byte> buffer) override;
     std::expected<void, RegistryError> setStringValue(RegistryKey key, std::u16string_view name,
                                                       std::u16string_view text) override;
+    std::expected<void, RegistryError> setStringValues(RegistryKey key,
+                                                       std::span<const RegistryString> values) override;
     void closeKey(RegistryKey key) override;
 
 private:

@@ -1,5 +1,5 @@
-// A launcher killed with SIGKILL at each step of the hive writes of a connect. Wine must always find
-// a whole user.reg: the one before the write under way, or the one after it.
+// A launcher killed with SIGKILL at each step of the hive write of a connect. Wine must always find
+// a whole user.reg: the one before the connect, or the one after it.
 #include "build_settings.hpp"
 #include "connect_driver_process.hpp"
 #include "platform/posix/wine_hive.hpp"
@@ -20,16 +20,12 @@ HiveValue text(std::u16string name, std::u16string_view value) {
     return {std::move(name), platform::registry_type::string, platform::hiveStringData(value)};
 }
 
-// The key's values once the first `writes` of the three writes have happened, in the hive's order.
-std::vector<HiveValue> settingsAfter(unsigned writes) {
+// The key's values before the connect's write and after it, in the hive's order.
+std::vector<HiveValue> settings(bool written) {
     std::vector<HiveValue> values;
-    if (writes >= 1) {
+    if (written) {
         values.push_back(text(u"launch2.ip", u"v1.korvan.invalid"));
-    }
-    if (writes >= 3) {
         values.push_back(text(u"launch2.params", u"Tarvel Launcher"));
-    }
-    if (writes >= 2) {
         values.push_back(text(u"launch2.port", u"22005"));
     }
     values.push_back({u"other", platform::registry_type::dword, {7, 0, 0, 0}});
@@ -41,21 +37,21 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
     if (!build::testHooks) {
         GTEST_SKIP() << "the crash points exist only in a build with test hooks";
     }
-    // A connect takes the prefix's lock twice (to read rage_path, then to write) and writes the
-    // hive three times (launch2.ip, launch2.port, launch2.params), each through a temporary file
-    // renamed over user.reg.
+    // A connect takes the prefix's lock twice (to read rage_path, then to write) and writes its
+    // three values (launch2.ip, launch2.port, launch2.params) as one change of the hive: a
+    // temporary file renamed over user.reg.
     const struct {
         const char* step;
         unsigned occurrences;
-        bool replaced; // the write under way has replaced the file
+        bool replaced; // the write has replaced the file
     } steps[] = {
         {"hive-locked", 2, false},
-        {"hive-temp-created", 3, false},
-        {"hive-temp-half-written", 3, false},
-        {"hive-temp-written", 3, false},
-        {"hive-temp-synced", 3, false},
-        {"hive-renamed", 3, true},
-        {"hive-folder-synced", 3, true},
+        {"hive-temp-created", 1, false},
+        {"hive-temp-half-written", 1, false},
+        {"hive-temp-written", 1, false},
+        {"hive-temp-synced", 1, false},
+        {"hive-renamed", 1, true},
+        {"hive-folder-synced", 1, true},
     };
     const std::regex leftover(R"(\.user\.reg\.[A-Za-z0-9]{6})");
     for (const auto& step : steps) {
@@ -72,13 +68,10 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
                 "v1.korvan.invalid", 22005, 1, {wineprefix, "LAUNCHER_TEST_KILL_AT=" + killAt}));
             ASSERT_EQ(killed.signal, SIGKILL) << "exit status " << killed.exitStatus;
 
-            const unsigned writes = std::string_view(step.step) == "hive-locked"
-                                        ? 0
-                                        : (step.replaced ? occurrence : occurrence - 1);
             const std::string after = prefix.hive();
             const auto hive = platform::WineHive::parse(after);
             ASSERT_TRUE(hive.has_value()) << hive.error();
-            EXPECT_EQ(hive->values(u"Software\\RAGE-MP"), settingsAfter(writes));
+            EXPECT_EQ(hive->values(u"Software\\RAGE-MP"), settings(step.replaced));
             EXPECT_EQ(testing::withoutRageKey(after), testing::withoutRageKey(before));
             EXPECT_TRUE(wine.runs().empty());
 
@@ -94,7 +87,7 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
                       0);
             const auto repaired = platform::WineHive::parse(prefix.hive());
             ASSERT_TRUE(repaired.has_value());
-            EXPECT_EQ(repaired->values(u"Software\\RAGE-MP"), settingsAfter(3));
+            EXPECT_EQ(repaired->values(u"Software\\RAGE-MP"), settings(true));
             // The updater start is detached; its record may come a moment later.
             for (int wait = 0; wait < 100 && wine.runs().empty(); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

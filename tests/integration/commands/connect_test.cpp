@@ -173,33 +173,21 @@ TEST(Connect, WithoutAPrefixNothingIsCreated) {
     EXPECT_TRUE(wine.runs().empty());
 }
 
-TEST(Connect, AFailedWriteKeepsTheEarlierValuesAndStartsNothing) {
-    const std::vector<std::vector<std::u16string>> writtenBeforeFailure = {
-        {}, {u"launch2.ip"}, {u"launch2.ip", u"launch2.port"}};
-    for (std::size_t failing = 0; failing < writtenBeforeFailure.size(); ++failing) {
-        SCOPED_TRACE(failing);
-        TempPrefix prefix(testing::hiveWith(testing::rageKeyWith(ragePathLine)));
-        StandInWine wine;
-        std::size_t calls = 0;
-        const auto replacer = [&](const std::filesystem::path& file,
-                                  std::string_view content) -> std::expected<void, std::string> {
-            if (calls++ == failing) {
-                return std::unexpected("no space left on device");
-            }
-            return platform::replaceFileAtomically(file, content);
-        };
-        EXPECT_EQ(connectIn(prefix, "host", 1, replacer), std::unexpected(std::string(connectRegistryError)));
-
-        std::vector<std::u16string> names;
-        for (const auto& value : settingsIn(prefix.hive())) {
-            names.push_back(value.name);
-        }
-        std::vector<std::u16string> expected = writtenBeforeFailure[failing];
-        expected.insert(expected.end(), {u"other", u"rage_path"});
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(names, expected);
-        EXPECT_TRUE(wine.runs().empty());
-    }
+TEST(Connect, AFailedWriteLeavesTheHiveAsItWasAndStartsNothing) {
+    TempPrefix prefix(testing::hiveWith(testing::rageKeyWith(ragePathLine)));
+    const std::string before = prefix.hive();
+    StandInWine wine;
+    std::size_t writes = 0;
+    const auto replacer = [&](const std::filesystem::path&,
+                              std::string_view) -> std::expected<void, std::string> {
+        ++writes;
+        return std::unexpected("no space left on device");
+    };
+    EXPECT_EQ(connectIn(prefix, "host", 1, replacer), std::unexpected(std::string(connectRegistryError)));
+    // The three values are one write: none of them is stored without the others.
+    EXPECT_EQ(writes, 1U);
+    EXPECT_EQ(prefix.hive(), before);
+    EXPECT_TRUE(wine.runs().empty());
 }
 
 TEST(Connect, ASecondCallOverwritesAndStartsAgain) {

@@ -7,11 +7,11 @@ held until the hundred requests hang. The registry is a real user.reg in a tempo
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 from feed_server import FeedServer
 from page_calls import INVOKE, START_FETCHES
+from polling import read_text, wait_for
 from webdriver import WebDriver, WebDriverError
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
@@ -23,18 +23,7 @@ STATS = "https://launcher.tarvel.invalid/stats.json"
 HANGING = 100
 
 
-def read_text(path):
-    with open(path, encoding="utf-8", errors="replace") as text:
-        return text.read()
-
-
 class StalledNetwork(unittest.TestCase):
-    def wait_for(self, condition, timeout=60):
-        deadline = time.time() + timeout
-        while not condition():
-            self.assertLess(time.time(), deadline, "timed out")
-            time.sleep(0.1)
-
     def test_a_hundred_hanging_requests_hold_up_nothing_else(self):
         scratch = tempfile.mkdtemp(prefix="tarvel-e2e-network-")
         self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
@@ -59,17 +48,17 @@ class StalledNetwork(unittest.TestCase):
 
                 # The update check, answered now, completes with its report.
                 open(release, "w").close()
-                self.wait_for(lambda: "update task failed at check: NoRelease(" in read_text(output_path))
+                wait_for(lambda: "update task failed at check: NoRelease(" in read_text(output_path))
 
                 self.assertEqual(driver.execute_async(INVOKE, "connect", {"ip": "v2.korvan.invalid"}),
                                  {"resolved": None})
                 self.assertEqual(prefix.settings()["launch2.ip"], "v2.korvan.invalid")
-                self.wait_for(lambda: prefix.wine_runs())
+                wait_for(lambda: prefix.wine_runs())
                 self.assertEqual(prefix.wine_runs(), [["start", "/d", RAGE_PATH, RAGE_PATH + r"\updater.exe"]])
 
                 self.assertEqual(driver.execute_async(INVOKE, "plugin:window|minimize", {"label": "main"}),
                                  {"resolved": None})
-                self.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
+                wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
                 self.assertEqual(driver.execute(pending), HANGING)
 
                 # Closing the window ends the launcher, the hundred transfers notwithstanding.
@@ -77,7 +66,7 @@ class StalledNetwork(unittest.TestCase):
                     driver.execute("window.__TARVEL__.invoke('plugin:window|close', {label: 'main'}); return true")
                 except WebDriverError:
                     pass  # the page may be gone before the script's result comes back
-                self.wait_for(lambda: process_ended(pid), timeout=30)
+                wait_for(lambda: process_ended(pid), timeout=30)
             self.assertNotIn("update task failed at download", read_text(output_path))
 
 

@@ -24,6 +24,7 @@ import zipfile
 
 from feed_server import FeedServer
 from page_calls import FETCH, INVOKE
+from polling import read_text, wait_for
 from webdriver import WebDriver
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
@@ -312,7 +313,7 @@ class SelfUpdate(unittest.TestCase):
                     launcher = Running(session, self.environment())
                     session.wait_for_window(TITLE, process=launcher.process)
                     if report is None:
-                        self.wait_for(lambda: len(self.feed.requests("/latest.json")) > checks)
+                        wait_for(lambda: len(self.feed.requests("/latest.json")) > checks)
                         time.sleep(2)  # time for a wrong download or hand-over to show itself
                     errors = launcher.wait_for_report(120 if report else 0)
                     if report is None:
@@ -337,22 +338,22 @@ class SelfUpdate(unittest.TestCase):
             with WebDriver(LAUNCHER, env, output=output) as driver:
                 window = session.wait_for_window(TITLE)
                 first_byte = f"downloaded 1 from Some({len(self.package)})"
-                self.wait_for(lambda: first_byte in read_text(output_path))
+                wait_for(lambda: first_byte in read_text(output_path))
                 # The download waits for its next byte, a minute away; meanwhile everything answers.
                 self.assertEqual(driver.execute_async(INVOKE, "connect", {"ip": "v1.korvan.invalid"}),
                                  {"resolved": None})
                 self.assertEqual(prefix.settings()["launch2.ip"], "v1.korvan.invalid")
-                self.wait_for(lambda: prefix.wine_runs())
+                wait_for(lambda: prefix.wine_runs())
                 self.assertEqual(prefix.wine_runs(), [["start", "/d", RAGE_PATH, RAGE_PATH + r"\updater.exe"]])
                 self.assertEqual(driver.execute_async(FETCH, f"https://{HOST}/stats.json"),
                                  {"status": 200, "body": "[]"})
                 self.assertEqual(driver.execute_async(INVOKE, "plugin:window|minimize", {"label": "main"}),
                                  {"resolved": None})
-                self.wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
+                wait_for(lambda: "_NET_WM_STATE_HIDDEN" in session.property(window, "_NET_WM_STATE"))
                 self.assertNotIn("download finished", read_text(output_path))
                 pid = session.window_pid(window)
             # The session's end closes the window, which ends the launcher with nothing installed.
-            self.wait_for(lambda: process_ended(pid), timeout=30)
+            wait_for(lambda: process_ended(pid), timeout=30)
             self.assertEqual(len(prefix.wine_runs()), 1)
         self.assertEqual(os.listdir(self.temp), [])
 
@@ -370,17 +371,6 @@ class SelfUpdate(unittest.TestCase):
             names[:] = [n for n in names if os.path.join(folder, n) not in (self.temp, self.feed.folder)]
             found.update(os.path.relpath(os.path.join(folder, n), self.scratch) for n in names + files)
         return found
-
-    def wait_for(self, condition, timeout=60):
-        deadline = time.time() + timeout
-        while not condition():
-            self.assertLess(time.time(), deadline, "timed out")
-            time.sleep(0.1)
-
-
-def read_text(path):
-    with open(path, encoding="utf-8", errors="replace") as text:
-        return text.read()
 
 
 if __name__ == "__main__":

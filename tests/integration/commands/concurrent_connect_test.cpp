@@ -80,10 +80,7 @@ TEST(ConcurrentConnect, TwoLaunchersNeverInterleaveTheirWrites) {
     EXPECT_EQ(textOf(u"rage_path"), platform::hiveStringData(u"C:\\RAGEMP"));
     EXPECT_EQ(textOf(u"other"), (std::vector<std::uint8_t>{7, 0, 0, 0}));
     // Everything outside the key is as it was, and no temporary file is left behind.
-    EXPECT_EQ(after.substr(0, after.find("\n[Software\\\\RAGE-MP]")),
-              before.substr(0, before.find("\n[Software\\\\RAGE-MP]")));
-    EXPECT_EQ(after.substr(after.find("\n[Software\\\\Test-Key]")),
-              before.substr(before.find("\n[Software\\\\Test-Key]")));
+    EXPECT_EQ(testing::withoutRageKey(after), testing::withoutRageKey(before));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prefix.folder()), {}), 1);
     // The updater starts are detached; the last of them may still be on their way.
     for (int wait = 0; wait < 300 && wine.runs().size() < 2 * rounds; ++wait) {

@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build run test test-windows asan tsan fuzz bench format tidy clean
+.PHONY: all deps build run test check test-windows asan tsan fuzz bench format tidy clean
 
 all: build
 
@@ -13,49 +13,31 @@ build: deps
 run: build
 	tools/run-launcher build/release/tarvel-launcher
 
-# Configure, build and test one preset.
-define preset_tests
-	cmake --preset $(1)
-	cmake --build --preset $(1)
-	ctest --preset $(1)
-endef
-
-# The Windows build's tests run under Wine in the build's own prefix; its server is stopped
-# however the tests end.
-define windows_tests
-	cmake --preset windows
-	cmake --build --preset windows
-	trap 'tools/wine-run --stop-services' EXIT; trap 'exit 130' INT TERM; \
-	  tools/wine-run --start-services && ctest --preset windows
-endef
-
+# Every test group goes through tools/test-suite, which times each step and ends with a table.
 # The fuzz programs run FUZZ_SECONDS each: `make fuzz FUZZ_SECONDS=600` for longer.
 FUZZ_SECONDS ?= 30
-define fuzz_run
-	cmake --preset fuzz
-	cmake --build --preset fuzz
-	fuzz/run -t $(FUZZ_SECONDS)
-endef
+export FUZZ_SECONDS
 
-# The sanitizer suites leave out the tests that open the real window (their test presets say so).
-test: deps
-	$(call preset_tests,debug)
-	$(windows_tests)
-	$(call preset_tests,asan)
-	$(call preset_tests,tsan)
-	$(fuzz_run)
+# The whole suite. The sanitizer suites leave out the tests that open the real window (their test
+# presets say so).
+test:
+	tools/test-suite
 
-test-windows: deps
-	$(windows_tests)
+# The inner loop: the debug suite alone.
+check:
+	tools/test-suite debug
 
-asan: deps
-	$(call preset_tests,asan)
+test-windows:
+	tools/test-suite windows
 
-tsan: deps
-	$(call preset_tests,tsan)
+asan:
+	tools/test-suite asan
 
-fuzz: deps
-	$(fuzz_run)
+tsan:
+	tools/test-suite tsan
+
+fuzz:
+	tools/test-suite fuzz
 
 bench: deps
 	bench/run

@@ -3,5 +3,5 @@
 file(READ ${INPUT} hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(WRITE ${OUTPUT} "// Generated from ${INPUT}.\n#include <cstdint>\n#include <span>\n\n"
-  "namespace launcher {\nnamespace {\nconst std::uint8_t data[] = {${bytes}};\n}\n"
-  "std::span<const std::uint8_t> ${FUNCTION}() { return data; }\n}\n")
+  "namespace launcher {\nnamespace {\nconst std::uint8_t ${FUNCTION}Bytes[] = {${bytes}};\n}\n"
+  "std::span<const std::uint8_t> ${FUNCTION}() { return ${FUNCTION}Bytes; }\n}\n")

@@ -11,8 +11,6 @@ namespace launcher::bridge {
 
 namespace {
 
-constexpr std::string_view facilityPrefix = "plugin:";
-
 bool anyGlobMatches(const std::vector<std::string>& patterns, std::string_view label) {
     return std::ranges::any_of(patterns,
                                [label](const std::string& pattern) { return globMatch(pattern, label); });

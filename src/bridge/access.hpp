@@ -12,6 +12,9 @@
 
 namespace launcher::bridge {
 
+// Names of facility calls start with this; every other name is one of the program's own commands.
+inline constexpr std::string_view facilityPrefix = "plugin:";
+
 // The text a refused call is answered with.
 std::string notAllowedText(std::string_view name);
 

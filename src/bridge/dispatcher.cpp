@@ -4,12 +4,6 @@
 
 namespace launcher::bridge {
 
-namespace {
-
-constexpr std::string_view facilityPrefix = "plugin:";
-
-} // namespace
-
 std::string notFoundText(std::string_view name) {
     return "Command " + std::string(name) + " not found";
 }

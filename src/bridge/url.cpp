@@ -1,5 +1,7 @@
 #include "bridge/url.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -24,12 +26,6 @@ bool isAlpha(char c) {
 }
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-std::string toLower(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
 }
 
 // Printable ASCII other than space and backslash.
@@ -60,11 +56,11 @@ std::optional<std::uint16_t> parsePort(std::string_view digits) {
 }
 
 bool isDotSegment(std::string_view segment) {
-    return segment == "." || toLower(segment) == "%2e";
+    return segment == "." || encoding::toAsciiLower(segment) == "%2e";
 }
 
 bool isDoubleDotSegment(std::string_view segment) {
-    const std::string lower = toLower(segment);
+    const std::string lower = encoding::toAsciiLower(segment);
     return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -149,7 +145,7 @@ bool parseAuthority(std::string_view authority, Url& url) {
             url.port = port;
         }
     }
-    url.host = toLower(host);
+    url.host = encoding::toAsciiLower(host);
     if (url.port && url.port == defaultPort(url.scheme)) {
         url.port.reset();
     }
@@ -182,7 +178,7 @@ std::optional<Url> parseUrl(std::string_view text) {
         return std::nullopt;
     }
     Url url;
-    url.scheme = toLower(text.substr(0, colon));
+    url.scheme = encoding::toAsciiLower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
 
     // Fragment, then query, split off first: neither may hide an authority or a path.

@@ -1,5 +1,7 @@
 #include "bridge/url_pattern.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,12 +11,6 @@ namespace {
 
 // Characters with a meaning in the full pattern syntax that this subset does not offer.
 constexpr std::string_view unsupported = "(){}+\\";
-
-std::string toLower(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Whole-text match where '*' stands for any run of characters.
 bool wildcardMatch(std::string_view pattern, std::string_view text) {
@@ -57,7 +53,7 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
         return std::nullopt;
     }
     UrlPattern pattern;
-    pattern.m_protocol = toLower(text.substr(0, colon));
+    pattern.m_protocol = encoding::toAsciiLower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
 
     if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
@@ -89,7 +85,7 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
         }
         const std::size_t portColon =
             authority.starts_with('[') ? authority.find(':', authority.find(']')) : authority.find(':');
-        pattern.m_hostname = toLower(authority.substr(0, portColon));
+        pattern.m_hostname = encoding::toAsciiLower(authority.substr(0, portColon));
         if (pattern.m_hostname.empty()) {
             return std::nullopt;
         }

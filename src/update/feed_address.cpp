@@ -1,22 +1,12 @@
 #include "update/feed_address.hpp"
 
+#include "encoding/text.hpp"
 #include "update/url.hpp"
 
 #include <array>
 #include <utility>
 
 namespace launcher::update {
-
-namespace {
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-}
-
-} // namespace
 
 std::string percentEncodeVersion(std::string_view version) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -49,10 +39,10 @@ std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpo
         {"bundle_type", values.bundleType},
     }};
     for (const auto& [name, value] : names) {
-        replaceAll(address, "%7B%7B" + std::string(name) + "%7D%7D", value);
+        encoding::replaceAll(address, "%7B%7B" + std::string(name) + "%7D%7D", value);
     }
     for (const auto& [name, value] : names) {
-        replaceAll(address, "{{" + std::string(name) + "}}", value);
+        encoding::replaceAll(address, "{{" + std::string(name) + "}}", value);
     }
     auto url = parseUrl(address);
     if (!url) {

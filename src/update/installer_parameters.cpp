@@ -1,17 +1,11 @@
 #include "update/installer_parameters.hpp"
 
+#include "encoding/text.hpp"
 #include "update/utf8.hpp"
 
 namespace launcher::update {
 
 namespace {
-
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t pos = text.find(from); pos != std::string::npos;
-         pos = text.find(from, pos + to.size())) {
-        text.replace(pos, from.size(), to);
-    }
-}
 
 std::string join(const std::vector<std::string>& items) {
     std::string out;
@@ -64,7 +58,7 @@ std::string escapeLaunchAppArg(std::string_view argument) {
     if (text.find_first_of(" \"") == std::string::npos) {
         return text;
     }
-    replaceAll(text, "\"", "\"\"\"\"");
+    encoding::replaceAll(text, "\"", "\"\"\"\"");
     const std::size_t equals = text.find('=');
     if (text.starts_with('-') && equals != std::string::npos) {
         return text.substr(0, equals) + "=\"\"" + text.substr(equals + 1) + "\"\"";

@@ -29,24 +29,16 @@ def process_ended(pid):
         return True
 
 
-def _free_display():
-    number = 100 + os.getpid() % 300
-    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-        number += 1
-    return f":{number}"
-
-
 class XSession:
     def __init__(self, width=1600, height=900, window_manager=True, compositor=True):
         self.width, self.height = width, height
         self.window_manager, self.compositor = window_manager, compositor
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="tarvel-x-")
-        self.display = _free_display()
+        self.display = None  # chosen by Xvfb itself when it starts
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update(
-            DISPLAY=self.display,
             HOME=os.path.join(self.scratch, "home"),
             XDG_DATA_HOME=os.path.join(self.scratch, "data"),
             XDG_CACHE_HOME=os.path.join(self.scratch, "cache"),
@@ -58,7 +50,7 @@ class XSession:
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)
 
     def __enter__(self):
-        self._start(["Xvfb", self.display, "-screen", "0", f"{self.width}x{self.height}x24", "-nolisten", "tcp"])
+        self._start_display()
         deadline = time.time() + 10
         while subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode != 0:
             if time.time() > deadline:
@@ -67,10 +59,23 @@ class XSession:
         self.run(["xsetroot", "-solid", "#3a6ea5"])
         if self.window_manager:
             self._start(["openbox"])
+            self._wait_until("openbox did not start", lambda: "window id" in self.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False))
         if self.compositor:
             self._start(["xcompmgr"])
+            # It names the window that holds its compositing-manager selection after itself.
+            self._wait_until("xcompmgr did not start", lambda: '"xcompmgr"' in self.run(
+                ["xwininfo", "-root", "-children"], check=False))
         time.sleep(0.5)
         return self
+
+    def _wait_until(self, failure, ready, timeout=30):
+        """On a busy machine the helpers take a while; a test must not start before them."""
+        deadline = time.time() + timeout
+        while not ready():
+            if time.time() > deadline:
+                raise RuntimeError(failure)
+            time.sleep(0.05)
 
     def __exit__(self, *exc):
         for process in reversed(self.processes):
@@ -79,8 +84,30 @@ class XSession:
             process.wait()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def _start(self, command):
-        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def _start_display(self):
+        """Starts Xvfb on the first free display number, which it picks and reports itself: tests
+        that run side by side never race for one number."""
+        read_end, write_end = os.pipe()
+        try:
+            self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                         f"{self.width}x{self.height}x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            with os.fdopen(read_end, encoding="ascii") as report:
+                read_end = None
+                number = report.readline().strip()
+        finally:
+            for fd in (read_end, write_end):
+                if fd is not None:
+                    os.close(fd)
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+
+    def _start(self, command, pass_fds=()):
+        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   pass_fds=pass_fds)
         self.processes.append(process)
         return process
 

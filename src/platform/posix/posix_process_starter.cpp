@@ -1,5 +1,7 @@
 #include "platform/posix/posix_process_starter.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/windows_command_line.hpp"
 #include "platform/utf16.hpp"
@@ -9,15 +11,6 @@
 
 namespace launcher::platform {
 namespace {
-
-char16_t lower(char16_t unit) {
-    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-}
-
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char16_t x, char16_t y) { return lower(x) == lower(y); });
-}
 
 // Wine decodes its arguments in the locale's character set; a non-UTF-8 locale (or none) would
 // garble any path beyond ASCII. A UTF-8 locale of the user's own is kept, as the game inherits it.
@@ -47,12 +40,12 @@ StartError startErrorOf(SpawnError error) {
 bool isWindowsProgram(std::u16string_view file) {
     const bool driveLetter = file.size() >= 2 && file[1] == u':' &&
                              ((file[0] >= u'A' && file[0] <= u'Z') || (file[0] >= u'a' && file[0] <= u'z'));
-    return driveLetter || (file.size() >= 4 && equalIgnoringCase(file.substr(file.size() - 4), u".exe"));
+    return driveLetter || (file.size() >= 4 && encoding::equalsIgnoringAsciiCase(file.substr(file.size() - 4), u".exe"));
 }
 
 std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExecuteRequest& request) {
-    if (!request.verb.empty() && !equalIgnoringCase(request.verb, u"open") &&
-        !equalIgnoringCase(request.verb, u"runas")) {
+    if (!request.verb.empty() && !encoding::equalsIgnoringAsciiCase(request.verb, u"open") &&
+        !encoding::equalsIgnoringAsciiCase(request.verb, u"runas")) {
         return std::unexpected(StartError::Unsupported);
     }
     const auto file = utf16ToUtf8(request.file);

@@ -1,18 +1,12 @@
 #include "platform/posix/reg_export.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 #include <optional>
 
 namespace launcher::platform {
 namespace {
-
-bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    const auto fold = [](char16_t unit) {
-        return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char16_t x, char16_t y) { return fold(x) == fold(y); });
-}
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') {
@@ -185,7 +179,7 @@ std::expected<std::vector<HiveValue>, std::string> parseRegExport(std::string_vi
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::u16string_view line = lines[i];
         if (line.starts_with(u'[')) {
-            inSection = line.ends_with(u']') && equalIgnoringCase(line.substr(1, line.size() - 2), keyName);
+            inSection = line.ends_with(u']') && encoding::equalsIgnoringAsciiCase(line.substr(1, line.size() - 2), keyName);
             continue;
         }
         if (!inSection || line.empty()) {

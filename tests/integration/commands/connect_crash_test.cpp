@@ -2,6 +2,7 @@
 // a whole user.reg: the one before the connect, or the one after it.
 #include "build_settings.hpp"
 #include "connect_driver_process.hpp"
+#include "hive_values.hpp"
 #include "platform/posix/wine_hive.hpp"
 #include "platform/registry.hpp"
 #include "support/temp_prefix.hpp"
@@ -15,10 +16,6 @@ namespace launcher::commands {
 namespace {
 
 using platform::HiveValue;
-
-HiveValue text(std::u16string name, std::u16string_view value) {
-    return {std::move(name), platform::registry_type::string, platform::hiveStringData(value)};
-}
 
 // The key's values before the connect's write and after it, in the hive's order.
 std::vector<HiveValue> settings(bool written) {

@@ -1,4 +1,5 @@
 #include "commands/connect.hpp"
+#include "hive_values.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "platform/posix/wine_registry.hpp"
 #include "platform/utf16.hpp"
@@ -29,10 +30,6 @@ std::vector<HiveValue> settingsIn(const std::string& hiveText) {
     const auto hive = WineHive::parse(hiveText);
     EXPECT_TRUE(hive.has_value());
     return hive ? hive->values(u"Software\\RAGE-MP") : std::vector<HiveValue>{};
-}
-
-HiveValue text(std::u16string name, std::u16string_view value) {
-    return {std::move(name), platform::registry_type::string, platform::hiveStringData(value)};
 }
 
 const HiveValue other{u"other", platform::registry_type::dword, {7, 0, 0, 0}};

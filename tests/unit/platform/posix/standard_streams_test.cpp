@@ -26,7 +26,7 @@ TEST(StandardStreamsDeathTest, AClosedStreamGetsTheNullDevice) {
                                  target(STDOUT_FILENO) == "/dev/null" && target(STDERR_FILENO) == error;
             std::exit(guarded ? 0 : 1);
         },
-        testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,29 @@
+#include "encoding/ascii_case.hpp"
+
+#include <algorithm>
+
+namespace launcher::encoding {
+
+char toAsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+char16_t toAsciiLower(char16_t unit) {
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
+}
+
+std::string toAsciiLower(std::string_view text) {
+    std::string out(text);
+    std::ranges::transform(out, out.begin(), [](char c) { return toAsciiLower(c); });
+    return out;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
+}
+
+bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return toAsciiLower(x) == toAsciiLower(y); });
+}
+
+} // namespace launcher::encoding

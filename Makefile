@@ -45,9 +45,10 @@ bench: deps
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format-19 -i
 
+# clang-tidy needs a compile command per file, which the unity build of the debug preset lacks.
 tidy: deps
-	cmake --preset debug
-	git ls-files 'src/*.cpp' 'config/*.cpp' 'tools/*.cpp' | xargs clang-tidy-19 -p build/debug --quiet
+	cmake --preset tidy
+	git ls-files 'src/*.cpp' 'config/*.cpp' 'tools/*.cpp' | xargs clang-tidy-19 -p build/tidy --quiet
 
 clean:
 	rm -rf build

@@ -18,6 +18,10 @@ endif()
 function(launcher_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Werror=return-type)
+  # In a unity build each source is an included file, where GCC warns about every class whose
+  # member has a type from the file's anonymous namespace; compiled alone, nothing is wrong.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
 endfunction()
 
 # launcher_library(NAME SOURCES... [DEPENDS ...]): one static library per folder.

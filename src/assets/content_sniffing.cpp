@@ -1,5 +1,7 @@
 #include "assets/content_sniffing.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <array>
 
 namespace launcher::assets {
@@ -44,22 +46,6 @@ constexpr std::array htmlPatterns{
     std::string_view{"<!--"},
 };
 
-constexpr char asciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (asciiUpper(text[i]) != asciiUpper(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isHtml(std::string_view bytes) {
     const std::size_t start = bytes.find_first_not_of("\t\n\f\r ");
     if (start == std::string_view::npos) {
@@ -67,7 +53,7 @@ bool isHtml(std::string_view bytes) {
     }
     const std::string_view rest = bytes.substr(start);
     for (const std::string_view pattern : htmlPatterns) {
-        if (startsWithIgnoringCase(rest, pattern) && rest.size() > pattern.size()) {
+        if (encoding::startsWithIgnoringAsciiCase(rest, pattern) && rest.size() > pattern.size()) {
             const char terminator = rest[pattern.size()];
             if (terminator == ' ' || terminator == '>') {
                 return true;

@@ -12,6 +12,10 @@ char16_t toAsciiLower(char16_t unit) {
     return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + (u'a' - u'A')) : unit;
 }
 
+char16_t toAsciiUpper(char16_t unit) {
+    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+}
+
 std::string toAsciiLower(std::string_view text) {
     std::string out(text);
     std::ranges::transform(out, out.begin(), [](char c) { return toAsciiLower(c); });
@@ -24,6 +28,10 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
     return std::ranges::equal(a, b, [](char16_t x, char16_t y) { return toAsciiLower(x) == toAsciiLower(y); });
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace launcher::encoding

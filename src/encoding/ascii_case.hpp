@@ -10,10 +10,13 @@ namespace launcher::encoding {
 
 char toAsciiLower(char c);
 char16_t toAsciiLower(char16_t unit);
+// Wine orders registry names by their upper-case forms, which puts "_" after the letters.
+char16_t toAsciiUpper(char16_t unit);
 
 std::string toAsciiLower(std::string_view text);
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 
 } // namespace launcher::encoding

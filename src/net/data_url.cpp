@@ -1,5 +1,6 @@
 #include "net/data_url.hpp"
 
+#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
 #include "encoding/percent.hpp"
 #include "net/http_header.hpp"
@@ -32,7 +33,7 @@ std::optional<Bytes> forgivingBase64Decode(std::string input) {
 // Whether the type ends in ";", any spaces, and "base64" in any case; if so, strips that part.
 bool takeBase64Marker(std::string& mimeType) {
     if (mimeType.size() < 6 ||
-        !equalsIgnoringCase(std::string_view(mimeType).substr(mimeType.size() - 6), "base64")) {
+        !encoding::equalsIgnoringAsciiCase(std::string_view(mimeType).substr(mimeType.size() - 6), "base64")) {
         return false;
     }
     std::string_view rest = std::string_view(mimeType).substr(0, mimeType.size() - 6);
@@ -58,7 +59,7 @@ bool looksLikeMimeType(std::string_view mimeType) {
 } // namespace
 
 std::expected<DataUrl, std::string> decodeDataUrl(std::string_view url) {
-    if (url.size() < 5 || !equalsIgnoringCase(url.substr(0, 5), "data:")) {
+    if (url.size() < 5 || !encoding::equalsIgnoringAsciiCase(url.substr(0, 5), "data:")) {
         return std::unexpected("not a data URL");
     }
     std::string_view input = url.substr(5);

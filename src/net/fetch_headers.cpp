@@ -1,5 +1,7 @@
 #include "net/fetch_headers.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -33,16 +35,12 @@ constexpr std::array<std::string_view, 21> forbiddenNames{
 constexpr std::array<std::string_view, 3> methodOverrideNames{"X-HTTP-Method", "X-HTTP-Method-Override",
                                                               "X-Method-Override"};
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool namesForbiddenMethod(std::string_view value) {
     while (true) {
         const auto comma = value.find(',');
         const std::string_view method = trimHeaderValue(value.substr(0, comma));
-        if (equalsIgnoringCase(method, "CONNECT") || equalsIgnoringCase(method, "TRACE") ||
-            equalsIgnoringCase(method, "TRACK")) {
+        if (encoding::equalsIgnoringAsciiCase(method, "CONNECT") || encoding::equalsIgnoringAsciiCase(method, "TRACE") ||
+            encoding::equalsIgnoringAsciiCase(method, "TRACK")) {
             return true;
         }
         if (comma == std::string_view::npos) {
@@ -55,11 +53,11 @@ bool namesForbiddenMethod(std::string_view value) {
 } // namespace
 
 bool isForbiddenRequestHeader(std::string_view name, std::string_view value) {
-    const auto is = [name](std::string_view forbidden) { return equalsIgnoringCase(name, forbidden); };
+    const auto is = [name](std::string_view forbidden) { return encoding::equalsIgnoringAsciiCase(name, forbidden); };
     if (std::ranges::any_of(forbiddenNames, is)) {
         return true;
     }
-    if (startsWithIgnoringCase(name, "Proxy-") || startsWithIgnoringCase(name, "Sec-")) {
+    if (encoding::startsWithIgnoringAsciiCase(name, "Proxy-") || encoding::startsWithIgnoringAsciiCase(name, "Sec-")) {
         return true;
     }
     return std::ranges::any_of(methodOverrideNames, is) && namesForbiddenMethod(value);

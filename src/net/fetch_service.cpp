@@ -1,6 +1,7 @@
 #include "net/fetch_service.hpp"
 
 #include "build_settings.hpp"
+#include "encoding/ascii_case.hpp"
 #include "net/data_url.hpp"
 #include "net/fetch_headers.hpp"
 #include "net/reason_phrase.hpp"
@@ -97,7 +98,7 @@ std::string describe(const TransferError& error, const std::string& url) {
 std::string normaliseMethod(std::string method) {
     static constexpr std::array<std::string_view, 6> known{"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"};
     for (const std::string_view name : known) {
-        if (equalsIgnoringCase(method, name)) {
+        if (encoding::equalsIgnoringAsciiCase(method, name)) {
             return std::string(name);
         }
     }

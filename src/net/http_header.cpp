@@ -1,13 +1,11 @@
 #include "net/http_header.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 
 namespace launcher::net {
 namespace {
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isTokenChar(char c) {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
@@ -21,10 +19,6 @@ bool isBlank(char c) {
 }
 
 } // namespace
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool isToken(std::string_view text) {
     return !text.empty() && std::ranges::all_of(text, isTokenChar);
@@ -49,7 +43,7 @@ std::string_view trimHeaderValue(std::string_view value) {
 
 std::optional<std::string_view> findHeader(const HeaderList& headers, std::string_view name) {
     const auto found = std::ranges::find_if(
-        headers, [name](const Header& header) { return equalsIgnoringCase(header.first, name); });
+        headers, [name](const Header& header) { return encoding::equalsIgnoringAsciiCase(header.first, name); });
     if (found == headers.end()) {
         return std::nullopt;
     }

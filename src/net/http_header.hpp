@@ -12,8 +12,6 @@ namespace launcher::net {
 using Header = std::pair<std::string, std::string>;
 using HeaderList = std::vector<Header>;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 // A token (RFC 9110): header names and methods.
 bool isToken(std::string_view text);
 

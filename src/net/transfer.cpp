@@ -1,5 +1,6 @@
 #include "net/transfer.hpp"
 
+#include "encoding/ascii_case.hpp"
 #include "net/url.hpp"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ std::string reasonOf(std::string_view statusLine) {
 void removeHeaders(HeaderList& headers, std::initializer_list<std::string_view> names) {
     std::erase_if(headers, [names](const Header& header) {
         return std::ranges::any_of(
-            names, [&](std::string_view name) { return equalsIgnoringCase(header.first, name); });
+            names, [&](std::string_view name) { return encoding::equalsIgnoringAsciiCase(header.first, name); });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "update/transfer_rules.hpp"
 
 #include "build_settings.hpp"
+#include "encoding/ascii_case.hpp"
 
 #include <algorithm>
 #include <array>
@@ -9,12 +10,6 @@
 namespace launcher::update {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 constexpr std::array<std::pair<int, std::string_view>, 62> reasonPhrases = {{
     {100, "Continue"},
@@ -90,7 +85,7 @@ std::string updaterUserAgent() {
 HeaderList requestHeaders(const HeaderList& extra, std::string_view mediaType) {
     HeaderList headers = extra;
     const bool hasAccept = std::any_of(headers.begin(), headers.end(), [](const auto& header) {
-        return equalsIgnoringCase(header.first, "Accept");
+        return encoding::equalsIgnoringAsciiCase(header.first, "Accept");
     });
     if (!hasAccept) {
         headers.emplace_back("Accept", std::string(mediaType));

@@ -9,6 +9,8 @@ xdotool, xprop and xwininfo. Use it as a context manager:
         window = x.wait_for_window("^Тарвель$")
 """
 
+import contextlib
+import fcntl
 import os
 import re
 import shutil
@@ -29,13 +31,33 @@ def process_ended(pid):
         return True
 
 
+@contextlib.contextmanager
+def _start_lock():
+    """Held while a test session picks a display number and starts its server, or stops it: tests
+    run side by side."""
+    with open(os.path.join(tempfile.gettempdir(), "tarvel-test-xvfb.lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def _stop(process):
+    if process.poll() is None:
+        process.terminate()  # Xvfb then removes its lock file and socket
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class XSession:
     def __init__(self, width=1600, height=900, window_manager=True, compositor=True):
         self.width, self.height = width, height
         self.window_manager, self.compositor = window_manager, compositor
         self.processes = []
         self.scratch = tempfile.mkdtemp(prefix="tarvel-x-")
-        self.display = None  # chosen by Xvfb itself when it starts
+        self.display = None  # chosen when the session starts
+        self.server = None
         self.env = dict(os.environ)
         self.env.pop("WAYLAND_DISPLAY", None)
         self.env.update(
@@ -50,12 +72,15 @@ class XSession:
             os.makedirs(self.env[key], mode=0o700, exist_ok=True)
 
     def __enter__(self):
+        try:
+            self._start_session()
+        except BaseException:
+            self.__exit__(None, None, None)  # nothing it started outlives the test
+            raise
+        return self
+
+    def _start_session(self):
         self._start_display()
-        deadline = time.time() + 10
-        while subprocess.run(["xdpyinfo"], env=self.env, capture_output=True).returncode != 0:
-            if time.time() > deadline:
-                raise RuntimeError("Xvfb did not start")
-            time.sleep(0.05)
         self.run(["xsetroot", "-solid", "#3a6ea5"])
         if self.window_manager:
             self._start(["openbox"])
@@ -67,52 +92,59 @@ class XSession:
             self._wait_until("xcompmgr did not start", lambda: '"xcompmgr"' in self.run(
                 ["xwininfo", "-root", "-children"], check=False))
         time.sleep(0.5)
-        return self
 
     def _wait_until(self, failure, ready, timeout=30):
         """On a busy machine the helpers take a while; a test must not start before them."""
         deadline = time.time() + timeout
         while not ready():
             if time.time() > deadline:
-                raise RuntimeError(failure)
+                helper = failure.split()[0]
+                with open(self._log(helper), errors="replace") as log:
+                    raise RuntimeError(f"{failure}; it said: {log.read()[-2000:]}")
             time.sleep(0.05)
 
     def __exit__(self, *exc):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.kill()
-            process.wait()
+        # The display server goes last, and under the start lock: it gives up its lock file before
+        # it has ended, and a server started on its number meanwhile would fail to listen while
+        # clients still reached the old one.
+        helpers = [process for process in self.processes if process is not self.server]
+        for process in reversed(helpers):
+            _stop(process)
+        if self.server is not None:
+            with _start_lock():
+                _stop(self.server)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def _start_display(self):
-        """Starts Xvfb on the first free display number, which it picks and reports itself: tests
-        that run side by side never race for one number."""
-        read_end, write_end = os.pipe()
-        try:
-            self._start(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                         f"{self.width}x{self.height}x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            with os.fdopen(read_end, encoding="ascii") as report:
-                read_end = None
-                number = report.readline().strip()
-        finally:
-            for fd in (read_end, write_end):
-                if fd is not None:
-                    os.close(fd)
-        if not number.isdigit():
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
-        self.env["DISPLAY"] = self.display
+        """Starts Xvfb on a free display number, one session at a time (see _start_lock)."""
+        with _start_lock():
+            number = 100
+            while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                number += 1
+            self.display = f":{number}"
+            self.env["DISPLAY"] = self.display
+            # -noreset: by default the server resets whenever its last client leaves, and a client
+            # that connects meanwhile (the next helper, on a busy machine) is refused.
+            self.server = self._start(["Xvfb", self.display, "-screen", "0", f"{self.width}x{self.height}x24",
+                                       "-nolisten", "tcp", "-noreset"])
+            self._wait_until("Xvfb did not start", lambda: self.server.poll() is None and subprocess.run(
+                ["xdpyinfo"], env=self.env, capture_output=True).returncode == 0, timeout=10)
 
-    def _start(self, command, pass_fds=()):
-        process = subprocess.Popen(command, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   pass_fds=pass_fds)
+    def _start(self, command):
+        """Starts a helper of the session; what it says goes to a log that a failed start shows."""
+        with open(self._log(command[0]), "ab") as log:
+            process = subprocess.Popen(command, env=self.env, stdout=log, stderr=subprocess.STDOUT)
         self.processes.append(process)
         return process
 
+    def _log(self, name):
+        return os.path.join(self.scratch, name + ".log")
+
     def run(self, command, check=True):
-        return subprocess.run(command, env=self.env, capture_output=True, text=True, check=check).stdout
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{command} ended with status {result.returncode}: {result.stderr.strip()}")
+        return result.stdout
 
     def spawn(self, command, extra_env=None):
         """Starts a program on the display; its output is captured for the test."""

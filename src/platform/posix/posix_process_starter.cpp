@@ -20,9 +20,7 @@ std::vector<std::string> localeOverride() {
         if (value == nullptr || *value == '\0') {
             continue;
         }
-        std::string folded(value);
-        std::transform(folded.begin(), folded.end(), folded.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
+        const std::string folded = encoding::toAsciiLower(value);
         if (folded.find("utf-8") != std::string::npos || folded.find("utf8") != std::string::npos) {
             return {};
         }

@@ -1,5 +1,7 @@
 #include "platform/posix/wine_hive.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,15 +12,11 @@ namespace {
 constexpr std::string_view signature = "WINE REGISTRY Version 2";
 constexpr std::uint64_t fileTimeOfUnixEpoch = 116444736000000000ULL;
 
-char16_t foldCase(char16_t unit) {
-    return unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - 32) : unit;
-}
-
 int compareNames(std::u16string_view a, std::u16string_view b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const char16_t x = foldCase(a[i]);
-        const char16_t y = foldCase(b[i]);
+        const char16_t x = encoding::toAsciiUpper(a[i]);
+        const char16_t y = encoding::toAsciiUpper(b[i]);
         if (x != y) {
             return x < y ? -1 : 1;
         }

@@ -1,5 +1,7 @@
 #include "platform/posix/wine_registry.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include "platform/posix/fault_point.hpp"
 
 #include <algorithm>
@@ -90,15 +92,7 @@ std::expected<HiveValue, RegistryError> WineRegistry::lookup(RegistryKey key, st
     if ((open->second.access & registry_access::queryValue) == 0) {
         return std::unexpected(RegistryError::AccessDenied);
     }
-    const auto sameName = [&](const HiveValue& value) {
-        return value.name.size() == name.size() &&
-               std::equal(name.begin(), name.end(), value.name.begin(), [](char16_t a, char16_t b) {
-                   const auto fold = [](char16_t u) {
-                       return u >= u'a' && u <= u'z' ? static_cast<char16_t>(u - 32) : u;
-                   };
-                   return fold(a) == fold(b);
-               });
-    };
+    const auto sameName = [&](const HiveValue& value) { return encoding::equalsIgnoringAsciiCase(value.name, name); };
     if (m_prefix.serverRunning()) {
         auto& exported = open->second.exported;
         if (!exported) {

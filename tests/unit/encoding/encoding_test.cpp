@@ -1,5 +1,7 @@
+#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
 #include "encoding/percent.hpp"
+#include "encoding/text.hpp"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -54,6 +56,37 @@ TEST(Percent, DecodesOnlyCompleteEscapes) {
     }
     EXPECT_EQ(hexDigitValue('g'), -1);
     EXPECT_EQ(hexDigitValue('F'), 15);
+}
+
+// Only A-Z fold: a locale's own rules (a Turkish dotless i, Cyrillic capitals) never apply.
+TEST(AsciiCase, FoldsOnlyAsciiLetters) {
+    EXPECT_EQ(toAsciiLower("HTTPS://Launcher.TARVEL.invalid/@[`{"), "https://launcher.tarvel.invalid/@[`{");
+    EXPECT_EQ(toAsciiLower("\xC3\x89\xD0\x96Z"), "\xC3\x89\xD0\x96z");
+    EXPECT_TRUE(equalsIgnoringAsciiCase("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("Content-Length", "Content-Length "));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
+    EXPECT_TRUE(equalsIgnoringAsciiCase(u".EXE", u".exe"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase(u"\u0416", u"\u0436"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase(u"[", u"{"));
+    EXPECT_TRUE(startsWithIgnoringAsciiCase("<!DOCTYPE html>", "<!doctype"));
+    EXPECT_FALSE(startsWithIgnoringAsciiCase("<!DOC", "<!doctype"));
+    // Upper-case forms order "_" after the letters, as Wine orders registry names.
+    EXPECT_GT(toAsciiUpper(u'_'), toAsciiUpper(u'a'));
+    EXPECT_EQ(toAsciiUpper(u'\u0436'), u'\u0436');
+}
+
+TEST(Text, ReplaceAllNeverSearchesAReplacementAgain) {
+    struct Case {
+        std::string_view text, from, to, replaced;
+    };
+    for (const Case& c : {Case{"a{{v}}b{{v}}", "{{v}}", "1.0", "a1.0b1.0"}, Case{"aaa", "a", "aa", "aaaaaa"},
+                          Case{"\"x\"", "\"", "\"\"", "\"\"x\"\""}, Case{"none", "x", "y", "none"},
+                          Case{"", "x", "y", ""}}) {
+        SCOPED_TRACE(c.text);
+        std::string text(c.text);
+        replaceAll(text, c.from, c.to);
+        EXPECT_EQ(text, c.replaced);
+    }
 }
 
 } // namespace

@@ -28,7 +28,7 @@ bool isValidDevUrl(std::string_view url) {
     const std::string_view host = authority.substr(0, colon);
     if (colon != std::string_view::npos) {
         const std::string_view port = authority.substr(colon + 1);
-        if (port.empty() || port.size() > 5 || !std::ranges::all_of(port, ::isdigit) ||
+        if (port.empty() || port.size() > 5 || !std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; }) ||
             std::stoi(std::string(port)) > 65535) {
             return false;
         }

@@ -16,8 +16,9 @@ public:
     explicit WorkerPool(std::size_t threadCount);
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
-    // Must not be destroyed while tasks run; the shared pool lives until the process ends.
-    ~WorkerPool() = default;
+    // Its detached threads use the pool until the process ends, so a pool is never destroyed:
+    // make one with new and keep it.
+    ~WorkerPool() = delete;
 
     // Runs the task on a worker thread. Nobody waits for it; an exception that escapes it is
     // reported on standard error and ends that task alone.

@@ -3,7 +3,6 @@
 #include "encoding/ascii_case.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace launcher::bridge {
 

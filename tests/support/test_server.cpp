@@ -1,6 +1,7 @@
 #include "support/test_server.hpp"
 
-#include <cctype>
+#include "encoding/ascii_case.hpp"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -93,13 +94,6 @@ std::string decodeBase64(std::string_view text) {
     return out;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 } // namespace
 
 const TestCertificates& testCertificates() {
@@ -113,7 +107,7 @@ const TestCertificates& testCertificates() {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers) {
-        if (equalsIgnoringCase(key, name)) {
+        if (encoding::equalsIgnoringAsciiCase(key, name)) {
             return value;
         }
     }

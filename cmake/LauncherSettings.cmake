@@ -60,3 +60,7 @@ endforeach()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.hpp.in
   ${PROJECT_BINARY_DIR}/generated/build_settings.hpp @ONLY)
+# The key has a header of its own: a test build makes a fresh key per build folder, and only the
+# one file that reads it should differ between two clones in the compiler cache.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/update_public_key.hpp.in
+  ${PROJECT_BINARY_DIR}/generated/update_public_key.hpp @ONLY)

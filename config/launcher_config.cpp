@@ -2,6 +2,7 @@
 
 #include "build_settings.hpp"
 #include "config/window_icon.hpp"
+#include "update_public_key.hpp"
 
 namespace launcher {
 

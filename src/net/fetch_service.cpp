@@ -19,62 +19,10 @@
 namespace launcher::net {
 namespace {
 
-// Ties a transfer's id, known once HttpClient::start has returned, to resume and cancel calls that
-// may come before that from other threads.
-class TransferLink {
-public:
-    explicit TransferLink(HttpClient& http) : m_http(http) {}
-
-    void attach(TransferId id) {
-        bool resume = false;
-        bool cancel = false;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_id = id;
-            resume = m_resumeWanted;
-            cancel = m_cancelWanted;
-        }
-        if (cancel) {
-            m_http.cancel(id);
-        } else if (resume) {
-            m_http.resume(id);
-        }
-    }
-
-    void resume() {
-        if (const auto id = idOr(&TransferLink::m_resumeWanted)) {
-            m_http.resume(*id);
-        }
-    }
-
-    void cancel() {
-        if (const auto id = idOr(&TransferLink::m_cancelWanted)) {
-            m_http.cancel(*id);
-        }
-    }
-
-private:
-    // The id, or nothing after noting the wish for attach().
-    std::optional<TransferId> idOr(bool TransferLink::* wish) {
-        const std::lock_guard lock(m_mutex);
-        if (!m_id) {
-            this->*wish = true;
-        }
-        return m_id;
-    }
-
-    HttpClient& m_http;
-    std::mutex m_mutex;
-    std::optional<TransferId> m_id;
-    bool m_resumeWanted = false;
-    bool m_cancelWanted = false;
-};
-
 struct PreparedRequest {
     std::string url;
     std::variant<Request, DataUrl> content;
-    bool sending = false;
-    std::shared_ptr<TransferLink> link; // while sent over the network
+    std::optional<TransferId> transfer; // once sent over the network
 };
 
 // What the handlers of one network exchange share; touched on the I/O thread only.
@@ -88,7 +36,7 @@ std::string invalidId(ResourceId id) {
 }
 
 std::string describe(const TransferError& error, const std::string& url) {
-    if (error.kind == TransferErrorKind::network) {
+    if (error.kind == TransferErrorKind::Network) {
         return "error sending request for url (" + url + "): " + error.message;
     }
     return error.message;
@@ -128,19 +76,19 @@ FetchService::FetchService(HttpClient& http, FetchSettings settings)
     : m_shared(std::make_shared<Shared>(http, std::move(settings))) {}
 
 FetchService::~FetchService() {
-    std::vector<std::shared_ptr<TransferLink>> links;
+    std::vector<TransferId> transfers;
     std::unordered_map<ResourceId, std::shared_ptr<ResponseBody>> bodies;
     {
         const std::lock_guard lock(m_shared->mutex);
         for (auto& [id, request] : m_shared->requests) {
-            if (request.link) {
-                links.push_back(request.link);
+            if (request.transfer) {
+                transfers.push_back(*request.transfer);
             }
         }
         bodies.swap(m_shared->bodies);
     }
-    for (const auto& link : links) {
-        link->cancel();
+    for (const TransferId transfer : transfers) {
+        m_shared->http.cancel(transfer);
     }
     for (auto& [id, body] : bodies) {
         body->release();
@@ -161,7 +109,7 @@ std::expected<ResourceId, std::string> FetchService::fetch(ClientConfig config, 
         return std::unexpected("invalid URL: " + config.url);
     }
 
-    PreparedRequest prepared{config.url, DataUrl{}, false, nullptr};
+    PreparedRequest prepared{config.url, DataUrl{}, std::nullopt};
     if (*scheme == "data") {
         auto decoded = decodeDataUrl(config.url);
         if (!decoded) {
@@ -219,7 +167,7 @@ void FetchService::send(ResourceId requestId, SendDone done) {
     const std::shared_ptr<Shared> shared = m_shared;
     std::unique_lock lock(shared->mutex);
     const auto found = shared->requests.find(requestId);
-    if (found == shared->requests.end() || found->second.sending) {
+    if (found == shared->requests.end() || found->second.transfer) {
         lock.unlock();
         done(std::unexpected(invalidId(requestId)));
         return;
@@ -239,18 +187,19 @@ void FetchService::send(ResourceId requestId, SendDone done) {
         return;
     }
 
-    prepared.sending = true;
-    auto link = std::make_shared<TransferLink>(shared->http);
-    prepared.link = link;
+    // Reserved under the lock, so that cancel() from another thread finds the id before the start.
+    const TransferId transfer = shared->http.reserve();
+    prepared.transfer = transfer;
     Request request = std::get<Request>(std::move(prepared.content));
     const std::string url = prepared.url;
     lock.unlock();
 
     auto exchange = std::make_shared<Exchange>(Exchange{std::move(done), nullptr});
     Handlers handlers;
-    handlers.onHead = [shared, requestId, link, exchange](const ResponseHead& head) {
-        exchange->body = std::make_shared<ResponseBody>(
-            ResponseBody::Control{[link] { link->resume(); }, [link] { link->cancel(); }});
+    handlers.onHead = [shared, requestId, transfer, exchange](const ResponseHead& head) {
+        HttpClient& http = shared->http;
+        exchange->body = std::make_shared<ResponseBody>(ResponseBody::Control{
+            [&http, transfer] { http.resume(transfer); }, [&http, transfer] { http.cancel(transfer); }});
         FetchResponse response{head.status, std::string(standardReasonPhrase(head.status).value_or("")),
                                head.url, head.headers, 0};
         {
@@ -262,7 +211,7 @@ void FetchService::send(ResourceId requestId, SendDone done) {
         std::exchange(exchange->done, nullptr)(std::move(response));
     };
     handlers.onBody = [exchange](std::span<const std::uint8_t> piece) {
-        return exchange->body ? exchange->body->push(piece) : BodyFlow::proceed;
+        return exchange->body ? exchange->body->push(piece) : BodyFlow::Proceed;
     };
     handlers.onComplete = [shared, requestId, url, exchange](std::expected<void, TransferError> outcome) {
         if (exchange->body) {
@@ -282,7 +231,7 @@ void FetchService::send(ResourceId requestId, SendDone done) {
             outcome ? std::string("no response from url (" + url + ")") : describe(outcome.error(), url);
         std::exchange(exchange->done, nullptr)(std::unexpected(error));
     };
-    link->attach(shared->http.start(std::move(request), std::move(handlers)));
+    shared->http.start(transfer, std::move(request), std::move(handlers));
 }
 
 void FetchService::readBody(ResourceId bodyId, ReadDone done) {
@@ -322,20 +271,20 @@ void FetchService::cancelBody(ResourceId bodyId) {
 }
 
 void FetchService::cancel(ResourceId requestId) {
-    std::shared_ptr<TransferLink> link;
+    TransferId transfer = 0;
     {
         const std::lock_guard lock(m_shared->mutex);
         const auto found = m_shared->requests.find(requestId);
         if (found == m_shared->requests.end()) {
             return;
         }
-        if (!found->second.sending) {
+        if (!found->second.transfer) {
             m_shared->requests.erase(found);
             return;
         }
-        link = found->second.link;
+        transfer = *found->second.transfer;
     }
-    link->cancel();
+    m_shared->http.cancel(transfer);
 }
 
 } // namespace launcher::net

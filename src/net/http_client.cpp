@@ -4,7 +4,6 @@
 #include "net/transfer.hpp"
 #include "runtime/thread_name.hpp"
 
-#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +42,11 @@ void initialiseCurl() {
 }
 
 TransferError stoppedError() {
-    return {TransferErrorKind::stopped, "the HTTP client has stopped"};
+    return {TransferErrorKind::Stopped, "the HTTP client has stopped"};
+}
+
+TransferError cancelledError() {
+    return {TransferErrorKind::Cancelled, "request cancelled"};
 }
 
 } // namespace
@@ -64,7 +67,6 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     TestHooks hooks;
     curl_slist* connectTo = nullptr;
-    std::atomic<TransferId> nextId{1};
 
     // I/O thread only.
     std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
@@ -72,6 +74,9 @@ struct HttpClient::Impl {
 
     std::mutex mutex; // guards the members below
     std::vector<Command> commands;
+    // Reserved ids not yet started, and whether a cancel came for them.
+    std::unordered_map<TransferId, bool> reserved;
+    TransferId nextId = 1;
     bool stopping = false;
     bool acceptsCommands = true;
 
@@ -168,8 +173,7 @@ void HttpClient::Impl::apply(Command& command) {
     } else if (const auto* cancel = std::get_if<CancelCommand>(&command)) {
         if (const auto found = transfers.find(cancel->id); found != transfers.end()) {
             curl_multi_remove_handle(multi, found->second->easy());
-            finish(cancel->id,
-                   std::unexpected(TransferError{TransferErrorKind::cancelled, "request cancelled"}));
+            finish(cancel->id, std::unexpected(cancelledError()));
         }
     }
 }
@@ -188,7 +192,7 @@ void HttpClient::Impl::begin(StartCommand& command) {
     }
     if (curl_multi_add_handle(multi, added.easy()) != CURLM_OK) {
         finish(command.id,
-               std::unexpected(TransferError{TransferErrorKind::network, "could not start the transfer"}));
+               std::unexpected(TransferError{TransferErrorKind::Network, "could not start the transfer"}));
     }
 }
 
@@ -203,9 +207,9 @@ void HttpClient::Impl::collectFinished() {
         detail::Transfer* transfer = nullptr;
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
         curl_multi_remove_handle(multi, easy); // `message` is gone from here on
-        if (transfer->finishHop(result) == detail::Transfer::Next::restart) {
+        if (transfer->finishHop(result) == detail::Transfer::Next::Restart) {
             if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-                finish(transfer->id(), std::unexpected(TransferError{TransferErrorKind::network,
+                finish(transfer->id(), std::unexpected(TransferError{TransferErrorKind::Network,
                                                                      "could not follow the redirect"}));
             }
             continue;
@@ -256,9 +260,34 @@ HttpClient::~HttpClient() {
     stop();
 }
 
-TransferId HttpClient::start(Request request, Handlers handlers) {
-    const TransferId id = m_impl->nextId.fetch_add(1);
+TransferId HttpClient::reserve() {
+    const std::lock_guard lock(m_impl->mutex);
+    const TransferId id = m_impl->nextId++;
+    m_impl->reserved.emplace(id, false);
+    return id;
+}
+
+void HttpClient::start(TransferId id, Request request, Handlers handlers) {
+    bool cancelled = false;
+    {
+        const std::lock_guard lock(m_impl->mutex);
+        if (const auto found = m_impl->reserved.find(id); found != m_impl->reserved.end()) {
+            cancelled = found->second;
+            m_impl->reserved.erase(found);
+        }
+    }
+    if (cancelled) {
+        if (handlers.onComplete) {
+            handlers.onComplete(std::unexpected(cancelledError()));
+        }
+        return;
+    }
     m_impl->post(StartCommand{id, std::move(request), std::move(handlers)});
+}
+
+TransferId HttpClient::start(Request request, Handlers handlers) {
+    const TransferId id = reserve();
+    start(id, std::move(request), std::move(handlers));
     return id;
 }
 
@@ -267,6 +296,13 @@ void HttpClient::resume(TransferId id) {
 }
 
 void HttpClient::cancel(TransferId id) {
+    {
+        const std::lock_guard lock(m_impl->mutex);
+        if (const auto found = m_impl->reserved.find(id); found != m_impl->reserved.end()) {
+            found->second = true;
+            return;
+        }
+    }
     m_impl->post(CancelCommand{id});
 }
 

@@ -23,18 +23,27 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Thread-safe. Queues a transfer and returns at once. After stop() the transfer's onComplete is
-    // called at once on the calling thread with TransferErrorKind::stopped.
+    // Thread-safe. Draws the id of a transfer that start(id, ...) will start, so that its handlers
+    // and other threads can name it before it starts. A reserved id that is cancelled before its
+    // start completes as cancelled when started. Every reserved id must be started.
+    TransferId reserve();
+
+    // Thread-safe. Queues the transfer with a reserved id and returns at once. After stop(), or when
+    // the id was cancelled before, the transfer's onComplete is called at once on the calling thread
+    // with TransferErrorKind::Stopped or cancelled.
+    void start(TransferId id, Request request, Handlers handlers);
+
+    // reserve() and start() in one step.
     TransferId start(Request request, Handlers handlers);
 
     // Thread-safe. Lets a transfer paused by its onBody receive again; no effect otherwise.
     void resume(TransferId id);
 
-    // Thread-safe. Aborts a transfer; its onComplete gets TransferErrorKind::cancelled. No effect
+    // Thread-safe. Aborts a transfer; its onComplete gets TransferErrorKind::Cancelled. No effect
     // on a transfer that has completed.
     void cancel(TransferId id);
 
-    // Ends every transfer still running (onComplete with TransferErrorKind::stopped) and joins the
+    // Ends every transfer still running (onComplete with TransferErrorKind::Stopped) and joins the
     // I/O thread. Not to be called from a handler.
     void stop();
 

@@ -18,8 +18,8 @@ namespace launcher::net {
 using Bytes = std::vector<std::uint8_t>;
 using TransferId = std::uint64_t;
 
-enum class CertificateCheck : std::uint8_t { verify, acceptInvalid };
-enum class HostnameCheck : std::uint8_t { verify, acceptInvalid };
+enum class CertificateCheck : std::uint8_t { Verify, AcceptInvalid };
+enum class HostnameCheck : std::uint8_t { Verify, AcceptInvalid };
 
 // Redirect hops followed when a request sets no limit of its own.
 inline constexpr std::uint32_t defaultMaxRedirects = 10;
@@ -42,8 +42,8 @@ struct Request {
     std::uint32_t maxRedirects = defaultMaxRedirects;
     // Redirects go to http or https only and never from https to http, whatever this says.
     RedirectCheck redirectCheck;
-    CertificateCheck certificates = CertificateCheck::verify;
-    HostnameCheck hostnames = HostnameCheck::verify;
+    CertificateCheck certificates = CertificateCheck::Verify;
+    HostnameCheck hostnames = HostnameCheck::Verify;
     // Cookies are kept per file for the life of the client, loaded from the file on first use and
     // written back after every transfer that uses it; a new file is made with mode 0600. Empty: no
     // cookies.
@@ -62,12 +62,12 @@ struct ResponseHead {
 };
 
 enum class TransferErrorKind : std::uint8_t {
-    invalidRequest,   // refused before anything was sent
-    network,          // name resolution, connection, TLS, time-out, broken response
-    redirectRefused,  // a hop failed the redirect rules or the request's check
-    tooManyRedirects, // more hops than the request's limit
-    cancelled,        // cancel() was called
-    stopped,          // the client stopped before the transfer ended
+    InvalidRequest,   // refused before anything was sent
+    Network,          // name resolution, connection, TLS, time-out, broken response
+    RedirectRefused,  // a hop failed the redirect rules or the request's check
+    TooManyRedirects, // more hops than the request's limit
+    Cancelled,        // cancel() was called
+    Stopped,          // the client stopped before the transfer ended
 };
 
 struct TransferError {
@@ -75,11 +75,11 @@ struct TransferError {
     std::string message;
 };
 
-enum class BodyFlow : std::uint8_t { proceed, pause };
+enum class BodyFlow : std::uint8_t { Proceed, Pause };
 
 // Called on the I/O thread, in this order: onHead at most once (the final response, never a
 // redirect that is followed), onBody for each piece of the body in order, onComplete exactly once
-// for every started transfer. A piece answered with BodyFlow::pause is taken; the transfer then
+// for every started transfer. A piece answered with BodyFlow::Pause is taken; the transfer then
 // receives nothing more until HttpClient::resume. Handlers must be quick and must not throw; they
 // may call start, resume and cancel, but not stop.
 struct Handlers {

@@ -19,19 +19,19 @@ BodyFlow ResponseBody::push(std::span<const std::uint8_t> piece) {
     {
         const std::lock_guard lock(m_mutex);
         if (m_released || piece.empty()) {
-            return BodyFlow::proceed;
+            return BodyFlow::Proceed;
         }
         if (!m_waiting) {
             m_pieces.emplace_back(piece.begin(), piece.end());
             m_buffered += piece.size();
             m_paused = m_buffered >= highWater;
-            return m_paused ? BodyFlow::pause : BodyFlow::proceed;
+            return m_paused ? BodyFlow::Pause : BodyFlow::Proceed;
         }
         waiting = std::move(m_waiting);
         m_waiting = nullptr;
     }
     waiting(framed(Bytes(piece.begin(), piece.end())));
-    return BodyFlow::proceed;
+    return BodyFlow::Proceed;
 }
 
 void ResponseBody::finish(std::expected<void, std::string> outcome) {

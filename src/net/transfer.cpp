@@ -55,27 +55,27 @@ Transfer::~Transfer() {
 std::expected<void, TransferError> Transfer::prepare(const TransferSettings& settings) {
     const Request& request = m_request;
     if (!isToken(request.method)) {
-        return failure(TransferErrorKind::invalidRequest, "invalid HTTP method: " + request.method);
+        return failure(TransferErrorKind::InvalidRequest, "invalid HTTP method: " + request.method);
     }
     if ((request.method == "GET" || request.method == "HEAD") && !request.body.empty()) {
-        return failure(TransferErrorKind::invalidRequest, request.method + " requests cannot carry a body");
+        return failure(TransferErrorKind::InvalidRequest, request.method + " requests cannot carry a body");
     }
     for (const auto& [name, value] : request.headers) {
         if (!isToken(name)) {
-            return failure(TransferErrorKind::invalidRequest, "invalid header name: " + name);
+            return failure(TransferErrorKind::InvalidRequest, "invalid header name: " + name);
         }
         if (!isValidHeaderValue(value)) {
-            return failure(TransferErrorKind::invalidRequest, "invalid value for header " + name);
+            return failure(TransferErrorKind::InvalidRequest, "invalid value for header " + name);
         }
     }
     const auto scheme = urlScheme(request.url);
     if (!scheme || (*scheme != "http" && *scheme != "https")) {
-        return failure(TransferErrorKind::invalidRequest, "not an http or https URL: " + request.url);
+        return failure(TransferErrorKind::InvalidRequest, "not an http or https URL: " + request.url);
     }
 
     m_easy = curl_easy_init();
     if (m_easy == nullptr) {
-        return failure(TransferErrorKind::invalidRequest, "could not create a transfer");
+        return failure(TransferErrorKind::InvalidRequest, "could not create a transfer");
     }
     curl_easy_setopt(m_easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -88,8 +88,8 @@ std::expected<void, TransferError> Transfer::prepare(const TransferSettings& set
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &Transfer::writeCallback);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER,
-                     request.certificates == CertificateCheck::verify ? 1L : 0L);
-    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, request.hostnames == HostnameCheck::verify ? 2L : 0L);
+                     request.certificates == CertificateCheck::Verify ? 1L : 0L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, request.hostnames == HostnameCheck::Verify ? 2L : 0L);
     if (!settings.caFile.empty()) {
         curl_easy_setopt(m_easy, CURLOPT_CAINFO, settings.caFile.c_str());
     }
@@ -122,7 +122,7 @@ std::expected<void, TransferError> Transfer::configureHop() {
     m_redirectTarget.reset();
 
     if (curl_easy_setopt(m_easy, CURLOPT_URL, m_url.c_str()) != CURLE_OK) {
-        return failure(TransferErrorKind::invalidRequest, "invalid URL: " + m_url);
+        return failure(TransferErrorKind::InvalidRequest, "invalid URL: " + m_url);
     }
     const std::string& method = m_request.method;
     const bool sendsBody = !m_request.body.empty() || method == "POST";
@@ -198,7 +198,7 @@ bool Transfer::onEndOfHead(unsigned status) {
         curl_easy_header(m_easy, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK) {
         auto target = resolveUrl(m_url, location->value);
         if (!target) {
-            m_failure = TransferError{TransferErrorKind::redirectRefused,
+            m_failure = TransferError{TransferErrorKind::RedirectRefused,
                                       std::string("invalid redirect location: ") + location->value};
             return false;
         }
@@ -225,7 +225,7 @@ bool Transfer::onEndOfHead(unsigned status) {
             m_handlers.onHead(head);
         }
     } catch (const std::exception& error) {
-        m_failure = TransferError{TransferErrorKind::network,
+        m_failure = TransferError{TransferErrorKind::Network,
                                   std::string("response handler failed: ") + error.what()};
         return false;
     }
@@ -234,21 +234,21 @@ bool Transfer::onEndOfHead(unsigned status) {
 
 std::expected<void, TransferError> Transfer::checkRedirect(const std::string& target) const {
     if (m_hops >= m_request.maxRedirects) {
-        return failure(TransferErrorKind::tooManyRedirects,
+        return failure(TransferErrorKind::TooManyRedirects,
                        "too many redirects (more than " + std::to_string(m_request.maxRedirects) + ")");
     }
     const auto scheme = urlScheme(target);
     if (!scheme || (*scheme != "http" && *scheme != "https")) {
-        return failure(TransferErrorKind::redirectRefused,
+        return failure(TransferErrorKind::RedirectRefused,
                        "redirect to a URL that is not http or https refused: " + target);
     }
     if (*scheme == "http" && urlScheme(m_url) == "https") {
-        return failure(TransferErrorKind::redirectRefused, "redirect from https to http refused: " + target);
+        return failure(TransferErrorKind::RedirectRefused, "redirect from https to http refused: " + target);
     }
     if (m_request.redirectCheck) {
         auto checked = m_request.redirectCheck(target);
         if (!checked) {
-            return failure(TransferErrorKind::redirectRefused, std::move(checked.error()));
+            return failure(TransferErrorKind::RedirectRefused, std::move(checked.error()));
         }
     }
     return {};
@@ -262,12 +262,12 @@ size_t Transfer::onBodyPiece(std::span<const std::uint8_t> piece) {
         return CURL_WRITEFUNC_PAUSE; // libcurl keeps this piece and hands it over again on resume
     }
     try {
-        if (m_handlers.onBody && m_handlers.onBody(piece) == BodyFlow::pause) {
+        if (m_handlers.onBody && m_handlers.onBody(piece) == BodyFlow::Pause) {
             m_pauseRequested = true;
         }
     } catch (const std::exception& error) {
         m_failure =
-            TransferError{TransferErrorKind::network, std::string("body handler failed: ") + error.what()};
+            TransferError{TransferErrorKind::Network, std::string("body handler failed: ") + error.what()};
         return CURL_WRITEFUNC_ERROR;
     }
     return piece.size();
@@ -283,26 +283,26 @@ void Transfer::resume() {
 Transfer::Next Transfer::finishHop(CURLcode result) {
     if (m_failure) {
         m_outcome = std::unexpected(std::move(*m_failure));
-        return Next::finished;
+        return Next::Finished;
     }
     if (result != CURLE_OK) {
-        m_outcome = failure(TransferErrorKind::network, networkError(result));
-        return Next::finished;
+        m_outcome = failure(TransferErrorKind::Network, networkError(result));
+        return Next::Finished;
     }
     if (m_redirectTarget) {
         followRedirect(std::move(*m_redirectTarget));
         if (auto configured = configureHop(); !configured) {
             m_outcome = std::unexpected(std::move(configured.error()));
-            return Next::finished;
+            return Next::Finished;
         }
-        return Next::restart;
+        return Next::Restart;
     }
     if (!m_headDelivered) {
-        m_outcome = failure(TransferErrorKind::network, "the server sent no response");
-        return Next::finished;
+        m_outcome = failure(TransferErrorKind::Network, "the server sent no response");
+        return Next::Finished;
     }
     m_outcome = {};
-    return Next::finished;
+    return Next::Finished;
 }
 
 void Transfer::followRedirect(std::string target) {

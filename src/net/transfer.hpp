@@ -31,9 +31,9 @@ public:
     // Checks the request and sets up the first hop. An error means nothing was sent.
     std::expected<void, TransferError> prepare(const TransferSettings& settings);
 
-    enum class Next : std::uint8_t { restart, finished };
-    // A hop has ended (the handle is out of the multi handle). `restart`: the handle is set up for
-    // the next redirect hop and goes back in; `finished`: outcome() holds the result.
+    enum class Next : std::uint8_t { Restart, Finished };
+    // A hop has ended (the handle is out of the multi handle). `Restart`: the handle is set up for
+    // the next redirect hop and goes back in; `Finished`: outcome() holds the result.
     Next finishHop(CURLcode result);
     const std::expected<void, TransferError>& outcome() const { return m_outcome; }
 

@@ -3,7 +3,6 @@
 #include "platform/large_pages.hpp"
 #include "update/package_verifier.hpp"
 #include "update/transfer_rules.hpp"
-#include "update/transfer_stopper.hpp"
 #include "update/updater_request.hpp"
 
 #include <memory>
@@ -16,15 +15,16 @@ namespace {
 // One download. Its handlers run one at a time on the I/O thread, then verification runs on a
 // worker; each hands the state on to the next, so it needs no lock.
 struct Download {
-    Download(net::HttpClient& http, const std::string& pubkey, const std::string& signature)
-        : stopper(http), verifier(PackageVerifier::create(pubkey, signature)) {}
+    Download(net::HttpClient& client, const std::string& pubkey, const std::string& signature)
+        : http(client), transfer(client.reserve()), verifier(PackageVerifier::create(pubkey, signature)) {}
 
     void onHead(const net::ResponseHead& head);
     net::BodyFlow onBody(std::span<const std::uint8_t> piece);
     void fail(UpdaterError error);
     std::expected<Package, UpdaterError> verify();
 
-    TransferStopper stopper;
+    net::HttpClient& http;
+    const net::TransferId transfer;
     std::string url;
     DownloadProgress progress;
     // A malformed key or signature is reported where verification would be: after the download.
@@ -57,11 +57,11 @@ void Download::onHead(const net::ResponseHead& head) {
 
 net::BodyFlow Download::onBody(std::span<const std::uint8_t> piece) {
     if (failure) {
-        return net::BodyFlow::pause;
+        return net::BodyFlow::Pause;
     }
     if (auto tooLong = packageGrowthError(package.size(), piece.size(), total)) {
         fail(std::move(*tooLong));
-        return net::BodyFlow::pause;
+        return net::BodyFlow::Pause;
     }
     if (progress.onChunk) {
         progress.onChunk(piece.size(), total);
@@ -70,13 +70,13 @@ net::BodyFlow Download::onBody(std::span<const std::uint8_t> piece) {
         verifier->update(piece);
     }
     package.insert(package.end(), piece.begin(), piece.end());
-    return net::BodyFlow::proceed;
+    return net::BodyFlow::Proceed;
 }
 
 void Download::fail(UpdaterError error) {
     if (!failure) {
         failure = std::move(error);
-        stopper.stop();
+        http.cancel(transfer);
     }
 }
 
@@ -105,8 +105,8 @@ void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const Ava
     auto download = std::make_shared<Download>(http, update.settings.pubkey, update.signature);
     download->url = update.downloadUrl;
     download->progress = std::move(progress);
-    const net::TransferId id = http.start(
-        std::move(*request),
+    http.start(
+        download->transfer, std::move(*request),
         {[download](const net::ResponseHead& head) { download->onHead(head); },
          [download](std::span<const std::uint8_t> piece) { return download->onBody(piece); },
          [download, &pool, done = std::move(done)](std::expected<void, net::TransferError> outcome) {
@@ -123,7 +123,6 @@ void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const Ava
              }
              pool.spawn([download, done] { done(download->verify()); });
          }});
-    download->stopper.started(id);
 }
 
 } // namespace launcher::update

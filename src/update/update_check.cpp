@@ -3,7 +3,6 @@
 #include "update/feed_address.hpp"
 #include "update/release_search.hpp"
 #include "update/transfer_rules.hpp"
-#include "update/transfer_stopper.hpp"
 #include "update/updater_request.hpp"
 
 #include <memory>
@@ -29,7 +28,7 @@ public:
 private:
     struct Attempt {
         std::string url;
-        std::shared_ptr<TransferStopper> stopper;
+        net::TransferId transfer = 0;
         std::optional<unsigned> status;
         std::string body;
         std::optional<UpdaterError> failure; // ends the check whatever the transfer's outcome
@@ -66,37 +65,36 @@ void Check::askNext() {
     }
     auto attempt = std::make_shared<Attempt>();
     attempt->url = *address;
-    attempt->stopper = std::make_shared<TransferStopper>(m_http);
+    attempt->transfer = m_http.reserve();
     auto self = shared_from_this();
-    const net::TransferId id = m_http.start(
-        std::move(*request),
+    m_http.start(
+        attempt->transfer, std::move(*request),
         {[self, attempt](const net::ResponseHead& head) { self->onHead(*attempt, head); },
          [self, attempt](std::span<const std::uint8_t> piece) { return self->onBody(*attempt, piece); },
          [self, attempt](std::expected<void, net::TransferError> outcome) {
              self->onComplete(*attempt, std::move(outcome));
          }});
-    attempt->stopper->started(id);
 }
 
 void Check::onHead(Attempt& attempt, const net::ResponseHead& head) {
     attempt.status = head.status;
     // Only the body of a success is read; the next endpoint need not wait for any other.
     if (!isSuccess(head.status)) {
-        attempt.stopper->stop();
+        m_http.cancel(attempt.transfer);
     }
 }
 
 net::BodyFlow Check::onBody(Attempt& attempt, std::span<const std::uint8_t> piece) {
     if (attempt.failure || !attempt.status || !isSuccess(*attempt.status)) {
-        return net::BodyFlow::pause;
+        return net::BodyFlow::Pause;
     }
     if (auto tooLarge = manifestGrowthError(attempt.body.size(), piece.size())) {
         attempt.failure = std::move(tooLarge);
-        attempt.stopper->stop();
-        return net::BodyFlow::pause;
+        m_http.cancel(attempt.transfer);
+        return net::BodyFlow::Pause;
     }
     attempt.body.append(piece.begin(), piece.end());
-    return net::BodyFlow::proceed;
+    return net::BodyFlow::Proceed;
 }
 
 void Check::onComplete(Attempt& attempt, std::expected<void, net::TransferError> outcome) {

@@ -15,10 +15,10 @@ std::expected<net::Request, UpdaterError> updaterRequest(std::string url, const 
     request.headers = requestHeaders(options.headers, options.mediaType);
     request.userAgent = updaterUserAgent();
     request.timeout = options.timeout;
-    request.certificates = options.settings.dangerousAcceptInvalidCerts ? net::CertificateCheck::acceptInvalid
-                                                                        : net::CertificateCheck::verify;
-    request.hostnames = options.settings.dangerousAcceptInvalidHostnames ? net::HostnameCheck::acceptInvalid
-                                                                         : net::HostnameCheck::verify;
+    request.certificates = options.settings.dangerousAcceptInvalidCerts ? net::CertificateCheck::AcceptInvalid
+                                                                        : net::CertificateCheck::Verify;
+    request.hostnames = options.settings.dangerousAcceptInvalidHostnames ? net::HostnameCheck::AcceptInvalid
+                                                                         : net::HostnameCheck::Verify;
     return request;
 }
 

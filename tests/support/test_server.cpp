@@ -119,7 +119,7 @@ TestServer::TestServer(const nlohmann::json& routes, Transport transport) {
     std::vector<std::string> arguments{"python3",  (supportDir / "https_test_server.py").string(),
                                        "--routes", (m_dir.path() / "routes.json").string(),
                                        "--log",    (m_dir.path() / "log.jsonl").string()};
-    if (transport == Transport::https) {
+    if (transport == Transport::Https) {
         const TestCertificates& certificates = testCertificates();
         arguments.insert(arguments.end(),
                          {"--cert", certificates.certFile.string(), "--key", certificates.keyFile.string()});

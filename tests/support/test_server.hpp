@@ -47,12 +47,12 @@ struct RecordedRequest {
     std::optional<std::string> header(std::string_view name) const;
 };
 
-enum class Transport { https, http };
+enum class Transport { Https, Http };
 
 class TestServer {
 public:
     // `routes`: the array of routes (see https_test_server.py).
-    explicit TestServer(const nlohmann::json& routes, Transport transport = Transport::https);
+    explicit TestServer(const nlohmann::json& routes, Transport transport = Transport::Https);
     ~TestServer();
 
     TestServer(const TestServer&) = delete;

@@ -167,7 +167,7 @@ TEST_F(FetchServiceTest, ARedirectOutOfScopeIsRefused) {
 }
 
 TEST_F(FetchServiceTest, ARedirectFromHttpsToHttpIsRefused) {
-    TestServer plain(json::array({{{"path", "/stats.json"}, {"body", "[]"}}}), test::Transport::http);
+    TestServer plain(json::array({{{"path", "/stats.json"}, {"body", "[]"}}}), test::Transport::Http);
     const std::string target =
         "http://launcher.tarvel.invalid:" + std::to_string(plain.port()) + "/stats.json";
     server = std::make_unique<TestServer>(json::array({{{"path", "/down"}, {"redirect", target}}}));

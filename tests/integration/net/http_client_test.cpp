@@ -42,16 +42,16 @@ TEST(HttpClient, CertificateAndHostNameChecks) {
         HostnameCheck hostnames;
         bool succeeds;
     } cases[] = {
-        {"trusted CA, name on the certificate", "launcher.tarvel.invalid", TestCa::trusted,
-         CertificateCheck::verify, HostnameCheck::verify, true},
-        {"name not on the certificate", "wrong.tarvel.invalid", TestCa::trusted, CertificateCheck::verify,
-         HostnameCheck::verify, false},
-        {"name not on the certificate, accepted", "wrong.tarvel.invalid", TestCa::trusted,
-         CertificateCheck::verify, HostnameCheck::acceptInvalid, true},
-        {"unknown CA", "launcher.tarvel.invalid", TestCa::untrusted, CertificateCheck::verify,
-         HostnameCheck::verify, false},
-        {"unknown CA, accepted", "launcher.tarvel.invalid", TestCa::untrusted,
-         CertificateCheck::acceptInvalid, HostnameCheck::verify, true},
+        {"trusted CA, name on the certificate", "launcher.tarvel.invalid", TestCa::Trusted,
+         CertificateCheck::Verify, HostnameCheck::Verify, true},
+        {"name not on the certificate", "wrong.tarvel.invalid", TestCa::Trusted, CertificateCheck::Verify,
+         HostnameCheck::Verify, false},
+        {"name not on the certificate, accepted", "wrong.tarvel.invalid", TestCa::Trusted,
+         CertificateCheck::Verify, HostnameCheck::AcceptInvalid, true},
+        {"unknown CA", "launcher.tarvel.invalid", TestCa::Untrusted, CertificateCheck::Verify,
+         HostnameCheck::Verify, false},
+        {"unknown CA, accepted", "launcher.tarvel.invalid", TestCa::Untrusted,
+         CertificateCheck::AcceptInvalid, HostnameCheck::Verify, true},
     };
     for (const auto& c : cases) {
         useTestHooks({server.connectTo(c.host)}, c.ca);
@@ -65,7 +65,7 @@ TEST(HttpClient, CertificateAndHostNameChecks) {
         if (c.succeeds) {
             EXPECT_EQ(result.body, "fine") << c.name;
         } else {
-            EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::network) << c.name;
+            EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::Network) << c.name;
             EXPECT_FALSE(result.head.has_value()) << c.name;
         }
     }
@@ -130,7 +130,7 @@ TEST(HttpClient, RedirectLimits) {
         std::size_t requests;
     } cases[] = {
         {0, std::nullopt, 302, "/r1", 1},
-        {2, TransferErrorKind::tooManyRedirects, 0, "", 3},
+        {2, TransferErrorKind::TooManyRedirects, 0, "", 3},
         {3, std::nullopt, 200, "/final", 4},
         {defaultMaxRedirects, std::nullopt, 200, "/final", 4},
     };
@@ -236,7 +236,7 @@ TEST(HttpClient, RedirectRules) {
             continue;
         }
         ASSERT_FALSE(result.outcome.has_value()) << c.path;
-        EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::redirectRefused);
+        EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::RedirectRefused);
         EXPECT_EQ(result.outcome.error().message, *c.error);
         EXPECT_EQ(requests.size() - before, 1U) << c.path; // the target was never asked
     }
@@ -260,7 +260,7 @@ TEST(HttpClient, InvalidRequestsAreRefusedBeforeAnythingIsSent) {
     for (Request request : {withMethod("GE T"), withMethod(""), injected, getWithBody, ftp}) {
         const Collected result = runTransfer(http, std::move(request));
         ASSERT_FALSE(result.outcome.has_value());
-        EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::invalidRequest)
+        EXPECT_EQ(result.outcome.error().kind, TransferErrorKind::InvalidRequest)
             << result.outcome.error().message;
     }
     EXPECT_EQ(server.connections(), 0U);
@@ -284,7 +284,7 @@ TEST(HttpClient, APausedTransferGoesOnWhenResumed) {
                                                        received.append(piece.begin(), piece.end());
                                                        ++pieces;
                                                        changed.notify_all();
-                                                       return BodyFlow::pause; // every piece
+                                                       return BodyFlow::Pause; // every piece
                                                    },
                                                    [&](std::expected<void, TransferError> result) {
                                                        std::lock_guard lock(mutex);
@@ -309,6 +309,28 @@ TEST(HttpClient, APausedTransferGoesOnWhenResumed) {
     EXPECT_GT(pieces, 1U);
 }
 
+// A reserved id names its transfer before the start: the first handler can stop it, and a cancel
+// from another thread that comes before the start is not lost.
+TEST(HttpClient, ReservedIdsCancelBeforeAndFromTheFirstHandler) {
+    TestServer server(json::array({{{"path", "/big"}, {"body", std::string(1024 * 1024, 'q')}}}));
+    useTestHooks({server.connectTo()});
+    HttpClient http;
+
+    test::AsyncResult<std::expected<void, TransferError>> early;
+    const TransferId earlyId = http.reserve();
+    http.cancel(earlyId);
+    http.start(earlyId, get("/big"), {nullptr, nullptr, early.callback()});
+    ASSERT_TRUE(early.ready()); // answered on the calling thread, nothing sent
+    EXPECT_EQ(early.get().error().kind, TransferErrorKind::Cancelled);
+
+    test::AsyncResult<std::expected<void, TransferError>> fromHead;
+    const TransferId id = http.reserve();
+    http.start(id, get("/big"), {[&http, id](const ResponseHead&) { http.cancel(id); }, nullptr,
+                                 fromHead.callback()});
+    EXPECT_EQ(fromHead.get().error().kind, TransferErrorKind::Cancelled);
+    EXPECT_EQ(server.requests().size(), 1U);
+}
+
 TEST(HttpClient, StopEndsWaitingTransfersAndRefusesNewOnes) {
     TestServer server(json::array({{{"path", "/hang"}, {"hang", true}}}));
     useTestHooks({server.connectTo()});
@@ -318,12 +340,12 @@ TEST(HttpClient, StopEndsWaitingTransfersAndRefusesNewOnes) {
     waitForRequests(server, 1);
     http.stop();
     ASSERT_TRUE(waiting.ready());
-    EXPECT_EQ(waiting.get().error().kind, TransferErrorKind::stopped);
+    EXPECT_EQ(waiting.get().error().kind, TransferErrorKind::Stopped);
 
     test::AsyncResult<std::expected<void, TransferError>> late;
     http.start(get("/hang"), {nullptr, nullptr, late.callback()});
     ASSERT_TRUE(late.ready()); // answered on the calling thread
-    EXPECT_EQ(late.get().error().kind, TransferErrorKind::stopped);
+    EXPECT_EQ(late.get().error().kind, TransferErrorKind::Stopped);
 }
 
 } // namespace

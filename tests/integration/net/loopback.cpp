@@ -15,7 +15,7 @@ void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca) {
         joined += (joined.empty() ? "" : ",") + entry;
     }
     setenv("LAUNCHER_TEST_CONNECT_TO", joined.c_str(), 1);
-    if (ca == TestCa::trusted) {
+    if (ca == TestCa::Trusted) {
         setenv("LAUNCHER_TEST_CA_FILE", test::testCertificates().caFile.c_str(), 1);
     } else {
         unsetenv("LAUNCHER_TEST_CA_FILE");
@@ -35,7 +35,7 @@ Collected runTransfer(HttpClient& http, Request request) {
     http.start(std::move(request), {[collected](const ResponseHead& head) { collected->head = head; },
                                     [collected](std::span<const std::uint8_t> piece) {
                                         collected->body.append(piece.begin(), piece.end());
-                                        return BodyFlow::proceed;
+                                        return BodyFlow::Proceed;
                                     },
                                     done.callback()});
     collected->outcome = done.get();

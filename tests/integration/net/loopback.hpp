@@ -16,10 +16,10 @@ namespace launcher::net {
 
 inline constexpr std::string_view launcherUrl = "https://launcher.tarvel.invalid";
 
-enum class TestCa { trusted, untrusted };
+enum class TestCa { Trusted, Untrusted };
 
 // Sets the test hooks' environment for HTTP clients made from now on.
-void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca = TestCa::trusted);
+void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca = TestCa::Trusted);
 
 // The program's fetch scope: https on the launcher host at the default port.
 std::expected<void, std::string> launcherHostScope(std::string_view url);

@@ -64,16 +64,16 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
     const std::vector<Case> cases = {
         {"announced size, prehashed signature",
          {{"drip", {{"pieces", 5}, {"delayMs", 20}}}},
-         SignatureForm::prehashed,
+         SignatureForm::Prehashed,
          size},
-        {"legacy signature over the raw bytes", json::object(), SignatureForm::legacy, size},
+        {"legacy signature over the raw bytes", json::object(), SignatureForm::Legacy, size},
         {"no Content-Length",
          {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
-         SignatureForm::prehashed,
+         SignatureForm::Prehashed,
          "None"},
         {"chunked",
          {{"chunked", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
-         SignatureForm::prehashed,
+         SignatureForm::Prehashed,
          "None"},
     };
     for (const Case& c : cases) {

@@ -68,7 +68,7 @@ std::string SigningKey::sign(const Bytes& package, SignatureForm form) const {
     const auto file = m_folder / "package";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
-    run(m_folder, "minisign -S " + std::string(form == SignatureForm::legacy ? "-l " : "") + "-s " + m_name +
+    run(m_folder, "minisign -S " + std::string(form == SignatureForm::Legacy ? "-l " : "") + "-s " + m_name +
                       ".key -m package -x package.minisig -t 'release 1.0.2'");
     return base64(readFile(m_folder / "package.minisig"));
 }

@@ -25,7 +25,7 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::string_view feedUrl = "https://launcher.tarvel.invalid/latest.json";
 inline constexpr std::string_view packageUrl = "https://launcher.tarvel.invalid/package";
 
-enum class SignatureForm { prehashed, legacy };
+enum class SignatureForm { Prehashed, Legacy };
 
 // A minisign key pair made with `minisign -G -W` into a folder of this run.
 class SigningKey {
@@ -34,7 +34,7 @@ public:
 
     const std::string& publicKey() const { return m_publicKey; } // Base64 of the .pub file
     // Base64 of the .minisig file for `package`.
-    std::string sign(const Bytes& package, SignatureForm form = SignatureForm::prehashed) const;
+    std::string sign(const Bytes& package, SignatureForm form = SignatureForm::Prehashed) const;
 
 private:
     std::filesystem::path m_folder;

@@ -31,8 +31,8 @@ std::optional<Answer> readNow(ResponseBody& body) {
 
 TEST(ResponseBody, BufferedPiecesAreReadInOrderThenTheEnd) {
     ResponseBody body;
-    EXPECT_EQ(body.push(bytes("ab")), BodyFlow::proceed);
-    EXPECT_EQ(body.push(bytes("cd")), BodyFlow::proceed);
+    EXPECT_EQ(body.push(bytes("ab")), BodyFlow::Proceed);
+    EXPECT_EQ(body.push(bytes("cd")), BodyFlow::Proceed);
     body.finish({});
     EXPECT_EQ(readNow(body), Answer(framed("abcd"))); // small pieces are read together
     EXPECT_EQ(readNow(body), Answer(end));
@@ -62,8 +62,8 @@ TEST(ResponseBody, PausesAboveTheHighWaterMarkAndResumesBelowTheLowOne) {
     ResponseBody body({[&] { ++resumes; }, nullptr});
     const Bytes piece(ResponseBody::maxReadSize, 'p');
     std::size_t pushed = 0;
-    BodyFlow flow = BodyFlow::proceed;
-    while (flow == BodyFlow::proceed) {
+    BodyFlow flow = BodyFlow::Proceed;
+    while (flow == BodyFlow::Proceed) {
         flow = body.push(piece);
         pushed += piece.size();
     }
@@ -88,7 +88,7 @@ TEST(ResponseBody, ReleaseCancelsARunningTransferAndFailsAWaitingRead) {
     body.release();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(waiting, Answer(std::unexpected("the response body was released")));
-    EXPECT_EQ(body.push(bytes("late")), BodyFlow::proceed);
+    EXPECT_EQ(body.push(bytes("late")), BodyFlow::Proceed);
     EXPECT_EQ(readNow(body), Answer(std::unexpected("the response body was released")));
 }
 

@@ -4,7 +4,7 @@
 #include "config/launcher_config.hpp"
 #include "platform/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
-#include "update/packaging_kind.hpp"
+#include "update/bundle_type.hpp"
 
 #include <string>
 #include <windows.h>

@@ -73,7 +73,7 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
                                std::string_view ip, std::optional<std::uint16_t> port) {
         return commands::connect(ip, port, *registry, *starter);
     });
-    builder.setupHook([](const AppHandle& handle) { spawnUpdateTask(handle); });
+    builder.setupHook(updateSetupHook);
 
     std::optional<std::expected<AppContext, std::string>> built;
     auto started = runtime::runOnThreadWithStack(runtime::contextThreadStackSize, [&] {

@@ -11,7 +11,7 @@
 
 namespace launcher::app {
 
-void spawnUpdateTask(const AppHandle& handle) {
+void updateSetupHook(const AppHandle& handle) {
     const LauncherConfig& config = *handle.context->config;
     update::UpdateTaskInputs inputs{config.plugins.at("updater"),
                                     update::runningApplication(config.productName, config.version,

@@ -5,7 +5,8 @@
 
 namespace launcher::app {
 
-// Spawns the task detached on the shared worker pool and returns at once.
-void spawnUpdateTask(const AppHandle& handle);
+// The setup hook: spawns update::spawnUpdateTask with this run's settings and the shared services,
+// detached on the shared worker pool, and returns at once.
+void updateSetupHook(const AppHandle& handle);
 
 } // namespace launcher::app

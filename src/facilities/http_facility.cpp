@@ -184,11 +184,12 @@ void HttpFacility::prepare(const bridge::Invocation& call) {
         return;
     }
     // The scope is checked when the request is prepared and again at every redirect hop.
-    net::ScopeCheck scope = [scopes = call.scopes](std::string_view url) -> std::expected<void, std::string> {
-        if (auto checked = bridge::checkFetchUrl(url, scopes); !checked) {
+    net::ScopeCheck scope = [scopes = call.scopes](std::string_view url) -> std::expected<std::string, std::string> {
+        const auto checked = bridge::checkFetchUrl(url, scopes);
+        if (!checked) {
             return std::unexpected(checked.error());
         }
-        return {};
+        return checked->serialize();
     };
     auto rid = m_service->fetch(std::move(*config), std::move(scope));
     if (!rid) {

@@ -120,9 +120,14 @@ std::expected<ResourceId, std::string> FetchService::fetch(ClientConfig config, 
         if (!httpUrlOrigin(config.url)) {
             return std::unexpected("invalid URL: " + config.url);
         }
-        if (auto allowed = scope(config.url); !allowed) {
+        auto allowed = scope(config.url);
+        if (!allowed) {
             return std::unexpected(std::move(allowed.error()));
         }
+        if (!httpUrlOrigin(*allowed)) {
+            return std::unexpected("invalid URL: " + *allowed);
+        }
+        prepared.url = std::move(*allowed);
         if (config.danger && (config.danger->acceptInvalidCerts || config.danger->acceptInvalidHostnames)) {
             return std::unexpected("dangerous settings used but are not enabled");
         }
@@ -137,7 +142,7 @@ std::expected<ResourceId, std::string> FetchService::fetch(ClientConfig config, 
         const FetchSettings& settings = m_shared->settings;
         Request request;
         request.method = method;
-        request.url = config.url;
+        request.url = prepared.url;
         request.headers = completeRequestHeaders(
             std::move(*headers), {method, !body.empty(), settings.origin, settings.userAgent});
         request.body = std::move(body);

@@ -35,10 +35,11 @@ struct ClientConfig {
     std::optional<DangerSettings> danger;
 };
 
-// Whether a URL lies within the scope the page's call was granted; the error is the refusal text
-// ("url not allowed on the configured scope: URL"). Asked when the request is prepared and again
-// for every redirect hop, then on the HTTP client's I/O thread.
-using ScopeCheck = std::function<std::expected<void, std::string>(std::string_view url)>;
+// Whether a URL lies within the scope the page's call was granted. The answer is the URL as the
+// check read it, which is what is sent, so that nothing reads the page's text differently from the
+// check; the error is the refusal text ("url not allowed on the configured scope: URL"). Asked when
+// the request is prepared and again for every redirect hop, then on the HTTP client's I/O thread.
+using ScopeCheck = std::function<std::expected<std::string, std::string>(std::string_view url)>;
 
 struct FetchResponse {
     unsigned status = 0;

@@ -24,9 +24,10 @@ enum class HostnameCheck : std::uint8_t { Verify, AcceptInvalid };
 // Redirect hops followed when a request sets no limit of its own.
 inline constexpr std::uint32_t defaultMaxRedirects = 10;
 
-// Asked on the I/O thread before each redirect hop is followed, with the absolute target URL.
-// An error refuses the hop and fails the transfer with that text.
-using RedirectCheck = std::function<std::expected<void, std::string>(std::string_view target)>;
+// Asked on the I/O thread before each redirect hop is followed, with the absolute target URL. The
+// answer is the URL the hop goes to (the target as the check read it); an error refuses the hop
+// and fails the transfer with that text.
+using RedirectCheck = std::function<std::expected<std::string, std::string>(std::string_view target)>;
 
 struct Request {
     std::string method = "GET";

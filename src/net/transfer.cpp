@@ -202,11 +202,12 @@ bool Transfer::onEndOfHead(unsigned status) {
                                       std::string("invalid redirect location: ") + location->value};
             return false;
         }
-        if (auto checked = checkRedirect(*target); !checked) {
+        auto checked = checkRedirect(std::move(*target));
+        if (!checked) {
             m_failure = std::move(checked.error());
             return false;
         }
-        m_redirectTarget = std::move(target);
+        m_redirectTarget = std::move(*checked);
         return true;
     }
 
@@ -232,7 +233,7 @@ bool Transfer::onEndOfHead(unsigned status) {
     return true;
 }
 
-std::expected<void, TransferError> Transfer::checkRedirect(const std::string& target) const {
+std::expected<std::string, TransferError> Transfer::checkRedirect(std::string target) const {
     if (m_hops >= m_request.maxRedirects) {
         return failure(TransferErrorKind::TooManyRedirects,
                        "too many redirects (more than " + std::to_string(m_request.maxRedirects) + ")");
@@ -250,8 +251,9 @@ std::expected<void, TransferError> Transfer::checkRedirect(const std::string& ta
         if (!checked) {
             return failure(TransferErrorKind::RedirectRefused, std::move(checked.error()));
         }
+        return std::move(*checked);
     }
-    return {};
+    return target;
 }
 
 size_t Transfer::onBodyPiece(std::span<const std::uint8_t> piece) {

@@ -49,7 +49,8 @@ private:
     size_t onHeaderLine(std::string_view line);
     size_t onBodyPiece(std::span<const std::uint8_t> piece);
     bool onEndOfHead(unsigned status);
-    std::expected<void, TransferError> checkRedirect(const std::string& target) const;
+    // The URL the hop goes to, or why it is refused.
+    std::expected<std::string, TransferError> checkRedirect(std::string target) const;
     void followRedirect(std::string target);
     std::expected<void, TransferError> configureHop();
     std::string networkError(CURLcode result) const;

@@ -1,6 +1,6 @@
 // The bundle-type marker itself. `volatile` keeps the compiler from folding the reads, since the
 // packaging step changes these bytes in the built file; `used` keeps the linker from dropping it.
-#include "update/packaging_kind.hpp"
+#include "update/bundle_type.hpp"
 
 namespace launcher::update {
 
@@ -10,12 +10,12 @@ namespace {
 
 } // namespace
 
-PackagingKind bundleType() {
+BundleType bundleType() {
     char copy[bundleMarkerSize];
     for (std::size_t i = 0; i < bundleMarkerSize; ++i) {
         copy[i] = bundleMarker[i];
     }
-    return packagingKindFromMarker(copy);
+    return bundleTypeFromMarker(copy);
 }
 
 } // namespace launcher::update

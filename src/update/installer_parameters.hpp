@@ -12,6 +12,7 @@
 
 namespace launcher::update {
 
+// The installer program run for an update: the package itself or the one a ZIP holds.
 enum class InstallerKind { Nsis, Msi };
 
 // "/P" "/R" for passive, "/S" "/R" for quiet, nothing for basic UI.

@@ -1,6 +1,6 @@
 #include "update/installer_preparation.hpp"
 
-#include "update/package_kind.hpp"
+#include "update/package_format.hpp"
 #include "update/utf8.hpp"
 
 #include <fstream>
@@ -95,13 +95,13 @@ std::expected<PreparedInstaller, UpdaterError> prepareInstaller(std::span<const 
     if (!folder) {
         return std::unexpected(folder.error());
     }
-    if (*kind == PackageKind::Zip) {
+    if (*kind == PackageFormat::Zip) {
         if (auto extracted = extractor.extractAll(package, *folder); !extracted) {
             return std::unexpected(extracted.error());
         }
         return findExtractedInstaller(*folder);
     }
-    const bool msi = *kind == PackageKind::Msi;
+    const bool msi = *kind == PackageFormat::Msi;
     const std::filesystem::path installer = *folder / pathFromUtf8(request.appName + "-" + request.version +
                                                                    "-installer" + (msi ? ".msi" : ".exe"));
     if (auto written = writeFile(installer, package); !written) {

@@ -3,7 +3,7 @@
 
 #include "update/feed_address.hpp"
 #include "update/manifest.hpp"
-#include "update/packaging_kind.hpp"
+#include "update/bundle_type.hpp"
 #include "update/platform_selection.hpp"
 #include "update/updater_error.hpp"
 #include "update/updater_settings.hpp"
@@ -38,7 +38,7 @@ struct SelfUpdater {
     VersionComparator versionComparator;
     std::string osName;
     std::string arch;
-    PackagingKind bundleType = PackagingKind::Unknown;
+    BundleType bundleType = BundleType::Unknown;
     std::vector<std::string> processArgs; // program path first
     std::function<void()> beforeExit;
     std::filesystem::path extractFolder;
@@ -56,7 +56,7 @@ struct ApplicationIdentity {
     std::vector<std::string> processArgs;
     std::expected<std::filesystem::path, std::string> executablePath;
     std::function<void()> beforeExit;
-    PackagingKind bundleType = PackagingKind::Unknown;
+    BundleType bundleType = BundleType::Unknown;
     std::string osName;
     std::string arch;
 };

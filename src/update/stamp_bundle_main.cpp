@@ -1,6 +1,6 @@
 // Packaging step: records in a built launcher executable how it was packaged.
 //   launcher-stamp-bundle <executable> <deb|rpm|appimage|msi|nsis|app>
-#include "update/packaging_kind.hpp"
+#include "update/bundle_type.hpp"
 
 #include <iostream>
 #include <string_view>
@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: launcher-stamp-bundle <executable> <deb|rpm|appimage|msi|nsis|app>\n";
         return 2;
     }
-    const PackagingKind kind = packagingKindFromName(argv[2]);
-    if (kind == PackagingKind::Unknown) {
+    const BundleType kind = bundleTypeFromName(argv[2]);
+    if (kind == BundleType::Unknown) {
         std::cerr << "launcher-stamp-bundle: unknown bundle type \"" << argv[2] << "\"\n";
         return 2;
     }

@@ -1,4 +1,4 @@
-// The updater's one error type: a kind for the caller to branch on and the text to report.
+// The updater's one error type: a kind, which names the error in the task's report, and the text.
 #pragma once
 
 #include <string>

@@ -174,7 +174,9 @@ TEST_F(FetchServiceTest, ARedirectFromHttpsToHttpIsRefused) {
     useTestHooks({server->connectTo()});
     fetcher = std::make_unique<Fetcher>(userFolder.path());
 
-    const auto allowAll = [](std::string_view) -> std::expected<void, std::string> { return {}; };
+    const auto allowAll = [](std::string_view url) -> std::expected<std::string, std::string> {
+        return std::string(url);
+    };
     const auto request = fetcher->fetch.fetch(getConfig("/down"), allowAll);
     ASSERT_TRUE(request.has_value());
     const auto response = sendNow(fetcher->fetch, *request);

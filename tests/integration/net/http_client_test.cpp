@@ -204,22 +204,28 @@ TEST(HttpClient, RedirectRules) {
                                   {{"path", "/final"}, {"body", "done"}}}));
     useTestHooks({server.connectTo()});
     HttpClient http;
-    const RedirectCheck refuseOthers = [](std::string_view target) -> std::expected<void, std::string> {
+    const RedirectCheck refuseOthers = [](std::string_view target) -> std::expected<std::string, std::string> {
         if (target.starts_with(launcherUrl)) {
-            return {};
+            return std::string(target);
         }
         return std::unexpected("not here: " + std::string(target));
+    };
+    // The hop goes where the check says it read the target, not to the text it was asked about.
+    const RedirectCheck readAsLauncherHost = [](std::string_view) -> std::expected<std::string, std::string> {
+        return std::string(launcherUrl) + "/final";
     };
     const struct {
         std::string_view path;
         RedirectCheck check;
         std::optional<std::string> error;
+        std::string finalUrl;
     } cases[] = {
-        {"/cross", nullptr, std::nullopt},
-        {"/cross", refuseOthers, "not here: " + otherOrigin + "/final"},
-        {"/down", nullptr, "redirect from https to http refused: http://launcher.tarvel.invalid/final"},
+        {"/cross", nullptr, std::nullopt, otherOrigin + "/final"},
+        {"/cross", readAsLauncherHost, std::nullopt, std::string(launcherUrl) + "/final"},
+        {"/cross", refuseOthers, "not here: " + otherOrigin + "/final", ""},
+        {"/down", nullptr, "redirect from https to http refused: http://launcher.tarvel.invalid/final", ""},
         {"/ftp", nullptr,
-         "redirect to a URL that is not http or https refused: ftp://launcher.tarvel.invalid/final"},
+         "redirect to a URL that is not http or https refused: ftp://launcher.tarvel.invalid/final", ""},
     };
     for (const auto& c : cases) {
         const std::size_t before = server.requests().size();
@@ -230,9 +236,10 @@ TEST(HttpClient, RedirectRules) {
         const auto requests = server.requests();
         if (!c.error) {
             ASSERT_TRUE(result.outcome.has_value()) << c.path;
-            EXPECT_EQ(result.head->url, otherOrigin + "/final");
+            EXPECT_EQ(result.head->url, c.finalUrl);
             ASSERT_EQ(requests.size() - before, 2U);
-            EXPECT_FALSE(requests.back().header("Authorization").has_value()); // not for another origin
+            // Not for another origin.
+            EXPECT_EQ(requests.back().header("Authorization").has_value(), c.finalUrl.starts_with(launcherUrl));
             continue;
         }
         ASSERT_FALSE(result.outcome.has_value()) << c.path;

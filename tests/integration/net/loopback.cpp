@@ -22,9 +22,9 @@ void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca) {
     }
 }
 
-std::expected<void, std::string> launcherHostScope(std::string_view url) {
+std::expected<std::string, std::string> launcherHostScope(std::string_view url) {
     if (httpUrlOrigin(url) == UrlOrigin{"https", "launcher.tarvel.invalid", 443}) {
-        return {};
+        return std::string(url);
     }
     return std::unexpected("url not allowed on the configured scope: " + std::string(url));
 }

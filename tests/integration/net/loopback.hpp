@@ -22,7 +22,7 @@ enum class TestCa { Trusted, Untrusted };
 void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca = TestCa::Trusted);
 
 // The program's fetch scope: https on the launcher host at the default port.
-std::expected<void, std::string> launcherHostScope(std::string_view url);
+std::expected<std::string, std::string> launcherHostScope(std::string_view url);
 
 struct Collected {
     std::optional<ResponseHead> head;

@@ -129,7 +129,7 @@ ApplicationIdentity launcherIdentity(std::vector<std::string> arguments, std::fu
             std::move(arguments),
             std::filesystem::path("/opt/tarvel/tarvel-launcher"),
             std::move(beforeExit),
-            PackagingKind::Nsis,
+            BundleType::Nsis,
             "windows",
             "x86_64"};
 }

@@ -1,7 +1,7 @@
 #include "run_program.hpp"
 #include "temp_folder.hpp"
-#include "update/package_kind.hpp"
-#include "update/packaging_kind.hpp"
+#include "update/package_format.hpp"
+#include "update/bundle_type.hpp"
 #include "update/target.hpp"
 #include "update/utf8.hpp"
 
@@ -23,15 +23,15 @@ std::vector<std::uint8_t> bytes(std::initializer_list<int> values) {
 TEST(PackageRecognition, ReadsTheFirstBytes) {
     const struct {
         std::vector<std::uint8_t> start;
-        std::optional<PackageKind> kind;
+        std::optional<PackageFormat> kind;
     } cases[] = {
-        {bytes({'P', 'K', 3, 4}), PackageKind::Zip},
-        {bytes({'P', 'K', 5, 6, 0, 0}), PackageKind::Zip},
-        {bytes({'P', 'K', 7, 8}), PackageKind::Zip},
-        {bytes({'P', 'K', '0', '0', 'P', 'K', 3, 4}), PackageKind::Zip},
-        {bytes({'M', 'Z'}), PackageKind::Nsis},
-        {bytes({'M', 'Z', 0x90, 0}), PackageKind::Nsis},
-        {bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}), PackageKind::Msi},
+        {bytes({'P', 'K', 3, 4}), PackageFormat::Zip},
+        {bytes({'P', 'K', 5, 6, 0, 0}), PackageFormat::Zip},
+        {bytes({'P', 'K', 7, 8}), PackageFormat::Zip},
+        {bytes({'P', 'K', '0', '0', 'P', 'K', 3, 4}), PackageFormat::Zip},
+        {bytes({'M', 'Z'}), PackageFormat::Nsis},
+        {bytes({'M', 'Z', 0x90, 0}), PackageFormat::Nsis},
+        {bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}), PackageFormat::Msi},
         {bytes({'P', 'K', 3}), std::nullopt},
         {bytes({'P', 'K', 1, 2}), std::nullopt},
         {bytes({'P', 'K', '0', '0', 'P', 'K', 3}), std::nullopt},
@@ -60,29 +60,29 @@ std::array<char, bundleMarkerSize> marker(std::string_view text) {
 TEST(BundleType, TheMarkerNamesOneOfSixKinds) {
     const struct {
         std::string_view text;
-        PackagingKind kind;
+        BundleType kind;
     } cases[] = {
-        {"TARVEL_BUNDLE_TYPE=nsis", PackagingKind::Nsis},
-        {"TARVEL_BUNDLE_TYPE=msi", PackagingKind::Msi},
-        {"TARVEL_BUNDLE_TYPE=appimage", PackagingKind::AppImage},
-        {"TARVEL_BUNDLE_TYPE=deb", PackagingKind::Deb},
-        {"TARVEL_BUNDLE_TYPE=rpm", PackagingKind::Rpm},
-        {"TARVEL_BUNDLE_TYPE=app", PackagingKind::App},
-        {"TARVEL_BUNDLE_TYPE=unknown", PackagingKind::Unknown},
-        {"TARVEL_BUNDLE_TYPE=NSIS", PackagingKind::Unknown},
-        {"TARVEL_BUNDLE_TYPE=nsisx", PackagingKind::Unknown},
-        {"TARVEL_BUNDLE_TYPE=", PackagingKind::Unknown},
-        {"OTHER_PROGRAM_BUNDLE_T=nsis", PackagingKind::Unknown},
+        {"TARVEL_BUNDLE_TYPE=nsis", BundleType::Nsis},
+        {"TARVEL_BUNDLE_TYPE=msi", BundleType::Msi},
+        {"TARVEL_BUNDLE_TYPE=appimage", BundleType::AppImage},
+        {"TARVEL_BUNDLE_TYPE=deb", BundleType::Deb},
+        {"TARVEL_BUNDLE_TYPE=rpm", BundleType::Rpm},
+        {"TARVEL_BUNDLE_TYPE=app", BundleType::App},
+        {"TARVEL_BUNDLE_TYPE=unknown", BundleType::Unknown},
+        {"TARVEL_BUNDLE_TYPE=NSIS", BundleType::Unknown},
+        {"TARVEL_BUNDLE_TYPE=nsisx", BundleType::Unknown},
+        {"TARVEL_BUNDLE_TYPE=", BundleType::Unknown},
+        {"OTHER_PROGRAM_BUNDLE_T=nsis", BundleType::Unknown},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(packagingKindFromMarker(marker(c.text)), c.kind) << c.text;
+        EXPECT_EQ(bundleTypeFromMarker(marker(c.text)), c.kind) << c.text;
     }
-    EXPECT_EQ(installerName(PackagingKind::Nsis), "nsis");
-    EXPECT_EQ(installerName(PackagingKind::Unknown), std::nullopt);
+    EXPECT_EQ(installerName(BundleType::Nsis), "nsis");
+    EXPECT_EQ(installerName(BundleType::Unknown), std::nullopt);
 }
 
 TEST(BundleType, AnUnstampedBuildIsUnknownOnThisSystem) {
-    EXPECT_EQ(bundleType(), PackagingKind::Unknown);
+    EXPECT_EQ(bundleType(), BundleType::Unknown);
     EXPECT_EQ(targetOsName(), UPDATE_TARGET_OS);
     EXPECT_EQ(targetArchName(), "x86_64");
 }
@@ -100,9 +100,9 @@ TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
     std::filesystem::copy_file(UPDATE_BUNDLE_PROBE, probe);
     EXPECT_EQ(runProbe(probe), "unknown");
 
-    ASSERT_TRUE(stampBundleTypeFile(probe, PackagingKind::Nsis).has_value());
+    ASSERT_TRUE(stampBundleTypeFile(probe, BundleType::Nsis).has_value());
     EXPECT_EQ(runProbe(probe), "nsis");
-    ASSERT_TRUE(stampBundleTypeFile(probe, PackagingKind::AppImage).has_value());
+    ASSERT_TRUE(stampBundleTypeFile(probe, BundleType::AppImage).has_value());
     EXPECT_EQ(runProbe(probe), "appimage");
 
     EXPECT_EQ(test::runProgram(UPDATE_STAMP_TOOL, {pathToUtf8(probe), "msi"}).status, 0);
@@ -114,14 +114,14 @@ TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
 
 TEST(BundleType, StampingNeedsExactlyOneMarker) {
     std::string none(200, 'x');
-    EXPECT_FALSE(stampBundleType(none, PackagingKind::Nsis).has_value());
+    EXPECT_FALSE(stampBundleType(none, BundleType::Nsis).has_value());
 
     std::string image("TARVEL_BUNDLE_TYPE=unknown\0", bundleMarkerSize);
     std::string two = "ab" + image + "cd" + image;
-    EXPECT_FALSE(stampBundleType(two, PackagingKind::Nsis).has_value());
+    EXPECT_FALSE(stampBundleType(two, BundleType::Nsis).has_value());
 
     std::string one = "ab" + image + "cd";
-    ASSERT_TRUE(stampBundleType(one, PackagingKind::Deb).has_value());
+    ASSERT_TRUE(stampBundleType(one, BundleType::Deb).has_value());
     EXPECT_EQ(one, "ab" + std::string("TARVEL_BUNDLE_TYPE=deb\0\0\0\0\0", bundleMarkerSize) + "cd");
 }
 

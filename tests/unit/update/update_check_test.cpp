@@ -26,7 +26,7 @@ SelfUpdater windowsNsisUpdater(std::string current = "1.0.1") {
                             {"C:\\Tarvel\\launcher.exe", "-a"},
                             std::filesystem::path("/opt/tarvel/launcher"),
                             [] {},
-                            PackagingKind::Nsis,
+                            BundleType::Nsis,
                             "windows",
                             "x86_64"};
     auto updater = makeSelfUpdater(settings, std::move(app));
@@ -45,7 +45,7 @@ std::string platformsManifest(const char* version, const std::vector<const char*
 struct Selection {
     std::vector<const char*> keys;
     std::optional<std::string> targetOverride;
-    PackagingKind bundle;
+    BundleType bundle;
     const char* chosen; // nullptr: the error message below
     const char* message;
 };
@@ -78,25 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlatformSelection,
     testing::Values(
         Selection{
-            {"windows-x86_64", "windows-x86_64-nsis"}, {}, PackagingKind::Nsis, "windows-x86_64-nsis", ""},
-        Selection{{"windows-x86_64"}, {}, PackagingKind::Nsis, "windows-x86_64", ""},
+            {"windows-x86_64", "windows-x86_64-nsis"}, {}, BundleType::Nsis, "windows-x86_64-nsis", ""},
+        Selection{{"windows-x86_64"}, {}, BundleType::Nsis, "windows-x86_64", ""},
         Selection{
             {"windows-x86_64-msi"},
             {},
-            PackagingKind::Nsis,
+            BundleType::Nsis,
             nullptr,
             "none of the fallback platforms [\"windows-x86_64-nsis\", \"windows-x86_64\"] were found in the "
             "response `platforms` object"},
         Selection{{"Windows-x86_64"},
                   {},
-                  PackagingKind::Unknown,
+                  BundleType::Unknown,
                   nullptr,
                   "none of the fallback platforms [\"windows-x86_64\"] were found in the response "
                   "`platforms` object"},
-        Selection{{"windows-x86_64-nsis", "custom"}, "custom", PackagingKind::Nsis, "custom", ""},
+        Selection{{"windows-x86_64-nsis", "custom"}, "custom", BundleType::Nsis, "custom", ""},
         Selection{{"windows-x86_64-nsis"},
                   "custom",
-                  PackagingKind::Nsis,
+                  BundleType::Nsis,
                   nullptr,
                   "the platform `custom` was not found in the response `platforms` object"}));
 
@@ -175,7 +175,7 @@ TEST(SelfUpdaterSetUp, FailsWithoutEndpointsOrWithoutAnExtractFolder) {
         settings.endpoints = std::move(endpoints);
         return makeSelfUpdater(
             settings, ApplicationIdentity{
-                          "App", "1.0.1", {}, std::move(exe), {}, PackagingKind::Nsis, "windows", "x86_64"});
+                          "App", "1.0.1", {}, std::move(exe), {}, BundleType::Nsis, "windows", "x86_64"});
     };
     EXPECT_EQ(build({}, std::filesystem::path("/opt/app/app")).error().message,
               "Updater does not have any endpoints set.");

@@ -1,4 +1,5 @@
-// Recognising a downloaded package by its first bytes.
+// The file format of a downloaded package, recognised by its first bytes. Not to be confused with
+// InstallerKind, the installer program that a package is or that a ZIP holds.
 #pragma once
 
 #include "update/updater_error.hpp"
@@ -9,10 +10,10 @@
 
 namespace launcher::update {
 
-enum class PackageKind { Zip, Nsis, Msi };
+enum class PackageFormat { Zip, Nsis, Msi };
 
 // ZIP (local header, empty archive, spanned marker, or the "PK00" prefix of a spanned archive),
 // then an "MZ" executable (an NSIS installer), then an OLE compound file (an MSI package).
-std::expected<PackageKind, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes);
+std::expected<PackageFormat, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes);
 
 } // namespace launcher::update

@@ -1,4 +1,4 @@
-#include "update/packaging_kind.hpp"
+#include "update/bundle_type.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,13 +12,13 @@ namespace {
 
 constexpr std::string_view markerPrefix = "TARVEL_BUNDLE_TYPE=";
 
-constexpr std::array<PackagingKind, 7> allKinds = {
-    PackagingKind::Deb,  PackagingKind::Rpm, PackagingKind::AppImage, PackagingKind::Msi,
-    PackagingKind::Nsis, PackagingKind::App, PackagingKind::Unknown};
+constexpr std::array<BundleType, 7> allKinds = {
+    BundleType::Deb,  BundleType::Rpm, BundleType::AppImage, BundleType::Msi,
+    BundleType::Nsis, BundleType::App, BundleType::Unknown};
 
 // The 27 bytes a marker naming `kind` holds. Built at run time so that this code carries no
 // second copy of a whole marker for the stamping search to trip over.
-std::string markerImage(PackagingKind kind) {
+std::string markerImage(BundleType kind) {
     std::string image(markerPrefix);
     image += bundleTypeName(kind);
     image.resize(bundleMarkerSize, '\0');
@@ -27,56 +27,56 @@ std::string markerImage(PackagingKind kind) {
 
 } // namespace
 
-std::string_view bundleTypeName(PackagingKind kind) {
+std::string_view bundleTypeName(BundleType kind) {
     switch (kind) {
-    case PackagingKind::Deb:
+    case BundleType::Deb:
         return "deb";
-    case PackagingKind::Rpm:
+    case BundleType::Rpm:
         return "rpm";
-    case PackagingKind::AppImage:
+    case BundleType::AppImage:
         return "appimage";
-    case PackagingKind::Msi:
+    case BundleType::Msi:
         return "msi";
-    case PackagingKind::Nsis:
+    case BundleType::Nsis:
         return "nsis";
-    case PackagingKind::App:
+    case BundleType::App:
         return "app";
-    case PackagingKind::Unknown:
+    case BundleType::Unknown:
         break;
     }
     return "unknown";
 }
 
-std::optional<std::string_view> installerName(PackagingKind kind) {
-    if (kind == PackagingKind::Unknown) {
+std::optional<std::string_view> installerName(BundleType kind) {
+    if (kind == BundleType::Unknown) {
         return std::nullopt;
     }
     return bundleTypeName(kind);
 }
 
-PackagingKind packagingKindFromName(std::string_view name) {
-    for (const PackagingKind kind : allKinds) {
-        if (kind != PackagingKind::Unknown && bundleTypeName(kind) == name) {
+BundleType bundleTypeFromName(std::string_view name) {
+    for (const BundleType kind : allKinds) {
+        if (kind != BundleType::Unknown && bundleTypeName(kind) == name) {
             return kind;
         }
     }
-    return PackagingKind::Unknown;
+    return BundleType::Unknown;
 }
 
-PackagingKind packagingKindFromMarker(std::span<const char, bundleMarkerSize> marker) {
+BundleType bundleTypeFromMarker(std::span<const char, bundleMarkerSize> marker) {
     const std::string_view text(marker.data(), marker.size());
     if (!text.starts_with(markerPrefix)) {
-        return PackagingKind::Unknown;
+        return BundleType::Unknown;
     }
     std::string_view name = text.substr(markerPrefix.size());
     name = name.substr(0, name.find('\0'));
-    return packagingKindFromName(name);
+    return bundleTypeFromName(name);
 }
 
-std::expected<void, std::string> stampBundleType(std::span<char> binary, PackagingKind kind) {
+std::expected<void, std::string> stampBundleType(std::span<char> binary, BundleType kind) {
     const std::string_view haystack(binary.data(), binary.size());
     std::vector<std::size_t> found;
-    for (const PackagingKind current : allKinds) {
+    for (const BundleType current : allKinds) {
         const std::string image = markerImage(current);
         for (std::size_t pos = haystack.find(image); pos != std::string_view::npos;
              pos = haystack.find(image, pos + 1)) {
@@ -95,7 +95,7 @@ std::expected<void, std::string> stampBundleType(std::span<char> binary, Packagi
     return {};
 }
 
-std::expected<void, std::string> stampBundleTypeFile(const std::filesystem::path& file, PackagingKind kind) {
+std::expected<void, std::string> stampBundleTypeFile(const std::filesystem::path& file, BundleType kind) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return std::unexpected("cannot open " + file.string());

@@ -1,4 +1,4 @@
-#include "update/package_kind.hpp"
+#include "update/package_format.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 
 } // namespace
 
-std::expected<PackageKind, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes) {
+std::expected<PackageFormat, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes) {
     constexpr std::array<std::array<std::uint8_t, 4>, 3> zipHeaders = {{
         {0x50, 0x4B, 0x03, 0x04},
         {0x50, 0x4B, 0x05, 0x06},
@@ -27,13 +27,13 @@ std::expected<PackageKind, UpdaterError> recognisePackage(std::span<const std::u
     if (std::any_of(zipHeaders.begin(), zipHeaders.end(),
                     [&](const auto& h) { return startsWith(bytes, h); }) ||
         startsWith(bytes, spannedZip)) {
-        return PackageKind::Zip;
+        return PackageFormat::Zip;
     }
     if (startsWith(bytes, executable)) {
-        return PackageKind::Nsis;
+        return PackageFormat::Nsis;
     }
     if (startsWith(bytes, compoundFile)) {
-        return PackageKind::Msi;
+        return PackageFormat::Msi;
     }
     return std::unexpected(UpdaterError::invalidFormat());
 }

@@ -12,28 +12,28 @@
 
 namespace launcher::update {
 
-enum class PackagingKind { Deb, Rpm, AppImage, Msi, Nsis, App, Unknown };
+enum class BundleType { Deb, Rpm, AppImage, Msi, Nsis, App, Unknown };
 
 inline constexpr std::size_t bundleMarkerSize = 27;
 
-std::string_view bundleTypeName(PackagingKind kind);
+std::string_view bundleTypeName(BundleType kind);
 
 // The installer name used in platform keys; none for an unknown packaging.
-std::optional<std::string_view> installerName(PackagingKind kind);
+std::optional<std::string_view> installerName(BundleType kind);
 
 // "deb", "rpm", "appimage", "msi", "nsis", "app"; anything else is unknown.
-PackagingKind packagingKindFromName(std::string_view name);
+BundleType bundleTypeFromName(std::string_view name);
 
 // Reads marker bytes: the marker prefix, then the kind's name padded with NULs. A marker naming
 // none of the six kinds is unknown.
-PackagingKind packagingKindFromMarker(std::span<const char, bundleMarkerSize> marker);
+BundleType bundleTypeFromMarker(std::span<const char, bundleMarkerSize> marker);
 
 // The marker of this executable.
-PackagingKind bundleType();
+BundleType bundleType();
 
 // The packaging step: rewrites the one marker found in `binary` to name `kind`. Fails when the
 // binary holds no marker or more than one.
-std::expected<void, std::string> stampBundleType(std::span<char> binary, PackagingKind kind);
-std::expected<void, std::string> stampBundleTypeFile(const std::filesystem::path& file, PackagingKind kind);
+std::expected<void, std::string> stampBundleType(std::span<char> binary, BundleType kind);
+std::expected<void, std::string> stampBundleTypeFile(const std::filesystem::path& file, BundleType kind);
 
 } // namespace launcher::update

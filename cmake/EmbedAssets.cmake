@@ -58,7 +58,8 @@ function(launcher_embed_assets target)
 
   add_library(${target} STATIC ${source} ${header})
   # The generated header includes "assets/stored_asset.hpp".
-  target_include_directories(${target} PUBLIC ${out_dir} ${PROJECT_SOURCE_DIR}/src)
+  launcher_include_root(${PROJECT_SOURCE_DIR}/src/assets assets_root)
+  target_include_directories(${target} PUBLIC ${out_dir} ${assets_root})
   target_compile_features(${target} PUBLIC cxx_std_23)
   # A table of string literals needs no optimisation; compiling it plainly keeps builds quick.
   target_compile_options(${target} PRIVATE -O0 -g0)

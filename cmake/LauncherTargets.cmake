@@ -24,12 +24,37 @@ function(launcher_warnings target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
 endfunction()
 
-# launcher_library(NAME SOURCES... [DEPENDS ...]): one static library per folder.
+# The include root of one source folder: a folder in the build tree that holds only a link named
+# like the source folder, so that "<folder>/x.hpp" is found through it and nothing else is.
+function(launcher_include_root folder out)
+  get_filename_component(name ${folder} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include-roots/${name})
+  if(NOT EXISTS ${root}/${name})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
+  endif()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# launcher_library(NAME SOURCES... [DEPENDS ...] [PRIVATE_DEPENDS ...]): a static library of the
+# folder it is declared in. Its headers are found as "<folder>/x.hpp" by itself and by what links
+# it, and it sees only the folders of the libraries it names: an include of a layer it does not
+# declare fails to compile. Every library sees the generated build settings.
 function(launcher_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}
-    ${PROJECT_BINARY_DIR}/generated)
+  launcher_include_root(${CMAKE_CURRENT_SOURCE_DIR} root)
+  target_include_directories(${name} PUBLIC ${root} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   launcher_warnings(${name})
+endfunction()
+
+# launcher_interface(NAME [DEPENDS ...]): the headers of a folder without a library of their own
+# (an interface that other layers implement).
+function(launcher_interface name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  add_library(${name} INTERFACE)
+  launcher_include_root(${CMAKE_CURRENT_SOURCE_DIR} root)
+  target_include_directories(${name} INTERFACE ${root} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
 endfunction()

@@ -1,6 +1,8 @@
 // What a call carries in and what it is answered with.
 #pragma once
 
+#include "encoding/bytes.hpp"
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -8,7 +10,7 @@
 
 namespace launcher::bridge {
 
-using Bytes = std::vector<std::uint8_t>;
+using encoding::Bytes;
 
 // A call's arguments: a JSON value (normally an object) or raw bytes.
 using Payload = std::variant<nlohmann::json, Bytes>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoding/bytes.hpp"
 #include "net/http_header.hpp"
 
 #include <chrono>
@@ -15,7 +16,7 @@
 
 namespace launcher::net {
 
-using Bytes = std::vector<std::uint8_t>;
+using encoding::Bytes;
 using TransferId = std::uint64_t;
 
 enum class CertificateCheck : std::uint8_t { Verify, AcceptInvalid };

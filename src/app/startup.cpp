@@ -4,7 +4,8 @@
 #include "app/desktop_opener.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
-#include "commands/connect.hpp"
+#include "commands/connect_args.hpp"
+#include "commands/connect_command.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
 #include "facilities/updater_facility.hpp"
@@ -68,11 +69,9 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     builder.registerFacility("http", makeHttpFacility())
         .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
         .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
-    builder.commandHandler([registry = std::shared_ptr(platform::makeSystemRegistry()),
-                            starter = std::shared_ptr(platform::makeSystemProcessStarter())](
-                               std::string_view ip, std::optional<std::uint16_t> port) {
-        return commands::connect(ip, port, *registry, *starter);
-    });
+    builder.registerCommand(
+        std::string(commands::connectCommandName),
+        commands::connectCommand(platform::makeSystemRegistry(), platform::makeSystemProcessStarter()));
     builder.setupHook([](const AppHandle& handle) { spawnUpdateTask(handle); });
 
     std::optional<std::expected<AppContext, std::string>> built;

@@ -69,7 +69,7 @@ struct Host {
     StandInWindow other{"other"};
     std::vector<std::string> opened;
     net::HttpClient http;
-    bridge::Dispatcher dispatcher{permissionSet(), {"tarvel://localhost"}, bridge::CommandHandler({})};
+    bridge::Dispatcher dispatcher{permissionSet(), {"tarvel://localhost"}, bridge::CommandTable()};
 };
 
 Payload object(const char* text) {

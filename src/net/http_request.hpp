@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace launcher::net {
@@ -28,6 +29,13 @@ inline constexpr std::uint32_t defaultMaxRedirects = 10;
 // An error refuses the hop and fails the transfer with that text.
 using RedirectCheck = std::function<std::expected<void, std::string>(std::string_view target)>;
 
+// Cookies kept in the client's memory only, for its life, and written nowhere.
+struct MemoryCookies {};
+
+// Where a request's cookies are kept: nowhere (std::monostate), in the client's memory, or in a
+// cookie file. Every request naming the same place shares its cookies.
+using CookieJar = std::variant<std::monostate, MemoryCookies, std::filesystem::path>;
+
 struct Request {
     std::string method = "GET";
     std::string url;
@@ -44,10 +52,9 @@ struct Request {
     RedirectCheck redirectCheck;
     CertificateCheck certificates = CertificateCheck::verify;
     HostnameCheck hostnames = HostnameCheck::verify;
-    // Cookies are kept per file for the life of the client, loaded from the file on first use and
-    // written back after every transfer that uses it; a new file is made with mode 0600. Empty: no
-    // cookies.
-    std::filesystem::path cookieFile;
+    // A cookie file is loaded on first use and written back after every transfer that uses it; a
+    // new file is made with mode 0600.
+    CookieJar cookies;
     // Sent as User-Agent unless `headers` holds one. Empty: none.
     std::string userAgent;
 };

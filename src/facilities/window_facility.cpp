@@ -16,8 +16,10 @@ constexpr std::array operations{
 // The window the call is about: the one named by `label`, else (no label, or one that is not
 // text) the caller's own.
 std::string targetLabel(std::string_view operation, const bridge::Invocation& call) {
-    auto label = bridge::readArg<std::string>(call.payload, {.command = operation, .key = "label"});
-    return label ? std::move(*label) : call.origin.windowLabel;
+    if (auto label = bridge::readArg<std::string>(call.payload, {.command = operation, .key = "label"})) {
+        return std::move(*label);
+    }
+    return call.origin.windowLabel;
 }
 
 } // namespace

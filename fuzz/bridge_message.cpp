@@ -4,6 +4,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/message.hpp"
 #include "bridge/scope_checks.hpp"
+#include "commands/connect_args.hpp"
 #include "config/permission_set.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
@@ -47,18 +48,30 @@ struct Host {
     Effects effects;
     CountingWindow window{effects};
     PermissionSet permissions = makePermissionSet(webHost);
-    bridge::Dispatcher dispatcher{
-        permissions,
-        {"tarvel://localhost"},
-        bridge::CommandHandler(
-            [this](std::string_view ip, std::optional<std::uint16_t>) -> std::expected<void, std::string> {
-                ++effects.actions;
-                if (ip.empty()) {
-                    return std::unexpected("no address");
-                }
-                return {};
-            })};
+    bridge::Dispatcher dispatcher{permissions, {"tarvel://localhost"}, commandTable()};
     bridge::Bridge bridge{dispatcher, std::string(callKey)};
+
+    // `connect` with its real argument reading, in front of a command that only counts.
+    bridge::CommandTable commandTable() {
+        bridge::CommandTable table;
+        const bool added =
+            table.add(std::string(commands::connectCommandName),
+                      [this](const bridge::Payload& payload, const bridge::Responder& responder) {
+                          const auto args = commands::decodeConnectArgs(payload);
+                          if (!args) {
+                              responder.reject(args.error());
+                              return;
+                          }
+                          ++effects.actions;
+                          if (args->ip.empty()) {
+                              responder.reject("no address");
+                          } else {
+                              responder.resolve();
+                          }
+                      });
+        FUZZ_CHECK(added);
+        return table;
+    }
 
     Host() {
         const bool windows = dispatcher.registerFacility(
@@ -138,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (const auto message = bridge::parseMessage(text)) {
         FUZZ_CHECK(message->key == callKey || !bridge::keysMatch(callKey, message->key));
-        (void)bridge::decodeConnectArgs(message->payload);
+        (void)commands::decodeConnectArgs(message->payload);
         checkFetchArguments(message->payload, host.permissions);
     }
     return 0;

@@ -34,8 +34,8 @@ ApplicationBuilder& ApplicationBuilder::registerFacility(std::string name,
     return *this;
 }
 
-ApplicationBuilder& ApplicationBuilder::commandHandler(bridge::ConnectFunction connect) {
-    m_connect = std::move(connect);
+ApplicationBuilder& ApplicationBuilder::registerCommand(std::string name, bridge::Command command) {
+    m_commands.emplace_back(std::move(name), std::move(command));
     return *this;
 }
 
@@ -46,8 +46,13 @@ ApplicationBuilder& ApplicationBuilder::setupHook(SetupHook hook) {
 
 int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
     const LauncherConfig& config = *context.config;
-    bridge::Dispatcher dispatcher(permissionSet(), shell::allowedPageOrigins(config),
-                                  bridge::CommandHandler(m_connect));
+    bridge::CommandTable commands;
+    for (const auto& [name, command] : m_commands) {
+        if (!commands.add(name, command)) {
+            throw std::logic_error("the command " + name + " is registered twice");
+        }
+    }
+    bridge::Dispatcher dispatcher(permissionSet(), shell::allowedPageOrigins(config), std::move(commands));
     for (const auto& [name, facility] : m_facilities) {
         if (!dispatcher.registerFacility(name, facility)) {
             throw std::logic_error("the facility " + name + " is registered twice");

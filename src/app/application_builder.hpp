@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/app_context.hpp"
-#include "bridge/connect_args.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/facility.hpp"
 
 #include <memory>
@@ -24,8 +24,8 @@ class ApplicationBuilder {
 public:
     // Facilities are registered by name, in order; the page addresses them as "plugin:NAME|operation".
     ApplicationBuilder& registerFacility(std::string name, std::shared_ptr<bridge::Facility> facility);
-    // The program's own command table: `connect`.
-    ApplicationBuilder& commandHandler(bridge::ConnectFunction connect);
+    // The program's own commands, by the name the page calls them with.
+    ApplicationBuilder& registerCommand(std::string name, bridge::Command command);
     ApplicationBuilder& setupHook(SetupHook hook);
 
     const std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>>& facilities() const {
@@ -37,7 +37,7 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>> m_facilities;
-    bridge::ConnectFunction m_connect;
+    std::vector<std::pair<std::string, bridge::Command>> m_commands;
     SetupHook m_setupHook;
 };
 

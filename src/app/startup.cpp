@@ -1,15 +1,16 @@
 #include "app/startup.hpp"
 
 #include "app/application_builder.hpp"
+#include "app/cookie_folder.hpp"
 #include "app/desktop_opener.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
-#include "commands/connect.hpp"
+#include "commands/connect_args.hpp"
+#include "commands/connect_command.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
 #include "facilities/updater_facility.hpp"
 #include "platform/executable.hpp"
-#include "platform/known_folders.hpp"
 #include "runtime/sized_thread.hpp"
 #include "shell/shell.hpp"
 #include "update/updater_settings.hpp"
@@ -24,12 +25,10 @@ namespace launcher::app {
 namespace {
 
 std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
-    const LauncherConfig& config = launcherConfig();
-    std::filesystem::path folder =
-        platform::applicationDataFolder(config.identifier).value_or(std::filesystem::temp_directory_path());
     auto service = std::make_shared<net::FetchService>(
-        sharedHttpClient(), net::FetchSettings{std::string(shell::assetOrigin()), std::move(folder),
-                                               net::defaultFetchUserAgent()});
+        sharedHttpClient(),
+        net::FetchSettings{std::string(shell::assetOrigin()), cookieFolder(launcherConfig().identifier),
+                           net::defaultFetchUserAgent()});
     return std::make_shared<facilities::HttpFacility>(std::move(service));
 }
 
@@ -52,6 +51,17 @@ std::expected<void, std::string> setUpUpdater(const LauncherConfig& config) {
     return {};
 }
 
+// The facilities in their order, the program's own commands and the setup hook.
+void assemble(ApplicationBuilder& builder) {
+    builder.registerFacility("http", makeHttpFacility())
+        .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
+        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
+    builder.registerCommand(
+        std::string(commands::connectCommandName),
+        commands::connectCommand(platform::makeSystemRegistry(), platform::makeSystemProcessStarter()));
+    builder.setupHook(updateSetupHook);
+}
+
 } // namespace
 
 net::HttpClient& sharedHttpClient() {
@@ -65,15 +75,12 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ApplicationBuilder builder;
-    builder.registerFacility("http", makeHttpFacility())
-        .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
-        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
-    builder.commandHandler([registry = std::shared_ptr(platform::makeSystemRegistry()),
-                            starter = std::shared_ptr(platform::makeSystemProcessStarter())](
-                               std::string_view ip, std::optional<std::uint16_t> port) {
-        return commands::connect(ip, port, *registry, *starter);
-    });
-    builder.setupHook(updateSetupHook);
+    // Start-up ends in no other way than a fatal stop with its message.
+    try {
+        assemble(builder);
+    } catch (const std::exception& error) {
+        fatalStop(std::string("the application could not be assembled: ") + error.what());
+    }
 
     std::optional<std::expected<AppContext, std::string>> built;
     auto started = runtime::runOnThreadWithStack(runtime::contextThreadStackSize, [&] {

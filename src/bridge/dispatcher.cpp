@@ -9,7 +9,7 @@ std::string notFoundText(std::string_view name) {
 }
 
 Dispatcher::Dispatcher(const PermissionSet& permissions, std::vector<std::string> assetOrigins,
-                       CommandHandler commands)
+                       CommandTable commands)
     : m_permissions(permissions), m_assetOrigins(std::move(assetOrigins)), m_commands(std::move(commands)) {}
 
 bool Dispatcher::registerFacility(std::string name, std::shared_ptr<Facility> facility) {
@@ -36,9 +36,12 @@ void Dispatcher::dispatch(Call call, const Responder& responder) const {
 void Dispatcher::route(Call call, std::vector<Grant> grants, const Responder& responder) const {
     const std::string name = call.name;
     if (!name.starts_with(facilityPrefix)) {
-        if (!m_commands.handle(name, call.payload, responder)) {
+        const Command* command = m_commands.find(name);
+        if (command == nullptr) {
             responder.reject(notFoundText(name));
+            return;
         }
+        (*command)(call.payload, responder);
         return;
     }
     const std::string_view target = std::string_view(name).substr(facilityPrefix.size());

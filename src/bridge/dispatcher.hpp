@@ -1,7 +1,7 @@
-// Dispatch of one page call: admission, routing to a facility or the command handler, answer.
+// Dispatch of one page call: admission, routing to a facility or the command table, answer.
 #pragma once
 
-#include "bridge/command_handler.hpp"
+#include "bridge/command_table.hpp"
 #include "bridge/facility.hpp"
 #include "config/permission_set.hpp"
 
@@ -26,7 +26,7 @@ public:
     // `permissions` must outlive the dispatcher (the compiled-in set lives for the whole program).
     // `assetOrigins` are the origins whose pages run in the local context.
     Dispatcher(const PermissionSet& permissions, std::vector<std::string> assetOrigins,
-               CommandHandler commands);
+               CommandTable commands);
 
     // Registers a facility under `name`; false when the name is taken.
     [[nodiscard]] bool registerFacility(std::string name, std::shared_ptr<Facility> facility);
@@ -34,7 +34,7 @@ public:
     // On the main thread. Every call is answered exactly once through `responder`:
     // 1. admission: "plugin:" names must pass checkAccess ("Command NAME not allowed by ACL");
     // 2. routing: "plugin:FACILITY|OPERATION" to a facility that offers the operation, any other
-    //    name to the command handler; nothing takes it: "Command NAME not found".
+    //    name to the command table; nothing takes it: "Command NAME not found".
     void dispatch(Call call, const Responder& responder) const;
 
     std::span<const std::string> assetOrigins() const { return m_assetOrigins; }
@@ -44,7 +44,7 @@ private:
 
     const PermissionSet& m_permissions;
     std::vector<std::string> m_assetOrigins;
-    CommandHandler m_commands;
+    CommandTable m_commands;
     std::map<std::string, std::shared_ptr<Facility>, std::less<>> m_facilities;
 };
 

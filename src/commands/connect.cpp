@@ -38,26 +38,20 @@ std::expected<void, platform::RegistryError> writeSettings(platform::Registry& r
 
 std::expected<void, std::string> connect(std::string_view ip, std::optional<std::uint16_t> port,
                                          platform::Registry& registry, platform::ProcessStarter& starter) {
+    // One opening for the read and the writes: on Wine the prefix stays locked from the first to
+    // the last, so no other launcher changes the key between them.
+    const auto key = registry.createKey(settingsKey, readWriteAccess);
+    if (!key) {
+        return failure(connectPathError);
+    }
     std::u16string updaterPath;
-    {
-        const auto key = registry.createKey(settingsKey, readWriteAccess);
-        if (!key) {
-            return failure(connectPathError);
-        }
+    { // closed, and the prefix unlocked, before the updater starts
         const platform::ScopedKey settings(registry, *key);
         const auto ragePath = readRegistryText(registry, settings.get(), u"rage_path");
         if (!ragePath) {
             return failure(connectPathError);
         }
         updaterPath = joinWindowsPath(*ragePath, u"updater.exe");
-    }
-
-    {
-        const auto key = registry.createKey(settingsKey, readWriteAccess);
-        if (!key) {
-            return failure(connectRegistryError);
-        }
-        const platform::ScopedKey settings(registry, *key);
         if (!writeSettings(registry, settings.get(), ip, port.value_or(defaultGamePort))) {
             return failure(connectRegistryError);
         }

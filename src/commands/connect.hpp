@@ -20,9 +20,10 @@ inline constexpr std::string_view connectStartError = "Не удалось за�
 
 inline constexpr std::uint16_t defaultGamePort = 22005;
 
-// Writes `launch2.ip` (`ip` unchanged), `launch2.port` (`port`, else 22005) and `launch2.params`
-// under HKCU\Software\RAGE-MP, then starts `updater.exe` from the folder in `rage_path` with the
-// verb "runas". Fails with one of the three texts above; values written before a failure stay.
+// Reads `rage_path` and writes `launch2.ip` (`ip` unchanged), `launch2.port` (`port`, else 22005)
+// and `launch2.params` under HKCU\Software\RAGE-MP, all through one opening of the key, then
+// starts `updater.exe` from the folder in `rage_path` with the verb "runas". Fails with one of the
+// three texts above; values written before a failure stay.
 std::expected<void, std::string> connect(std::string_view ip, std::optional<std::uint16_t> port,
                                          platform::Registry& registry, platform::ProcessStarter& starter);
 

@@ -1,5 +1,6 @@
 #include "facilities/http_facility.hpp"
 
+#include "bridge/arguments.hpp"
 #include "bridge/scope_checks.hpp"
 
 #include <limits>
@@ -8,29 +9,13 @@ namespace launcher::facilities {
 
 namespace {
 
-std::string argumentError(std::string_view key, std::string_view command, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-           "`: " + std::string(reason);
-}
-
-const nlohmann::json* objectOf(const bridge::Payload& payload) {
-    const auto* object = std::get_if<nlohmann::json>(&payload);
-    return object != nullptr && object->is_object() ? object : nullptr;
-}
-
 // The `rid` argument of the operations that take one.
 std::expected<net::ResourceId, std::string> readResourceId(const bridge::Payload& payload,
                                                            std::string_view command) {
-    const nlohmann::json* args = objectOf(payload);
-    if (args == nullptr || !args->contains("rid")) {
-        return std::unexpected(
-            argumentError("rid", command, "command " + std::string(command) + " missing required key rid"));
-    }
-    const nlohmann::json& rid = args->at("rid");
-    if (!rid.is_number_unsigned() || rid.get<std::uint64_t>() > std::numeric_limits<net::ResourceId>::max()) {
-        return std::unexpected(argumentError("rid", command, "expected a resource id"));
-    }
-    return rid.get<net::ResourceId>();
+    return bridge::readArg<net::ResourceId>(payload, {.command = command,
+                                                      .key = "rid",
+                                                      .wording = bridge::Wording::Expected,
+                                                      .typeName = "a resource id"});
 }
 
 std::expected<net::HeaderList, std::string> readHeaders(const nlohmann::json& headers) {
@@ -79,14 +64,14 @@ nlohmann::json headersJson(const net::HeaderList& headers) {
 } // namespace
 
 std::expected<net::ClientConfig, std::string> readClientConfig(const bridge::Payload& payload) {
-    const nlohmann::json* args = objectOf(payload);
-    if (args == nullptr || !args->contains("clientConfig") || !args->at("clientConfig").is_object()) {
-        return std::unexpected(
-            argumentError("clientConfig", "fetch", "command fetch missing required key clientConfig"));
+    const auto clientConfig = bridge::readArg<bridge::JsonMap>(
+        payload, {.command = "fetch", .key = "clientConfig", .wording = bridge::Wording::Missing});
+    if (!clientConfig) {
+        return std::unexpected(clientConfig.error());
     }
-    const nlohmann::json& input = args->at("clientConfig");
+    const nlohmann::json& input = clientConfig->get();
     const auto fail = [](std::string_view reason) {
-        return std::unexpected(argumentError("clientConfig", "fetch", reason));
+        return std::unexpected(bridge::invalidArgsText("clientConfig", "fetch", reason));
     };
     net::ClientConfig config;
     if (!input.contains("method") || !input.at("method").is_string() || !input.contains("url") ||

@@ -1,5 +1,6 @@
 #include "facilities/opener_facility.hpp"
 
+#include "bridge/arguments.hpp"
 #include "bridge/scope_checks.hpp"
 
 #include <cctype>
@@ -7,11 +8,6 @@
 namespace launcher::facilities {
 
 namespace {
-
-const nlohmann::json* objectOf(const bridge::Invocation& call) {
-    const auto* object = std::get_if<nlohmann::json>(&call.payload);
-    return object != nullptr && object->is_object() ? object : nullptr;
-}
 
 std::string percentEncodePath(std::string_view path) {
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -51,22 +47,20 @@ void OpenerFacility::invoke(std::string_view operation, bridge::Invocation call)
 }
 
 void OpenerFacility::openUrl(const bridge::Invocation& call) {
-    const nlohmann::json* args = objectOf(call);
-    if (args == nullptr || !args->contains("url") || !args->at("url").is_string()) {
-        call.responder.reject(
-            "invalid args `url` for command `open_url`: command open_url missing required key url");
+    const auto url = bridge::readArg<std::string>(
+        call.payload, {.command = "open_url", .key = "url", .wording = bridge::Wording::Missing});
+    if (!url) {
+        call.responder.reject(url.error());
         return;
     }
-    const auto url = args->at("url").get<std::string>();
-    std::optional<std::string> with;
-    if (const auto found = args->find("with"); found != args->end() && found->is_string()) {
-        with = found->get<std::string>();
-    }
-    if (auto allowed = bridge::checkOpenUrl(url, with, call.scopes); !allowed) {
+    // A program to open with that is missing or not text counts as none.
+    const auto with = bridge::readArg<std::string>(call.payload, {.command = "open_url", .key = "with"});
+    const auto program = with ? std::optional<std::string_view>(*with) : std::nullopt;
+    if (auto allowed = bridge::checkOpenUrl(*url, program, call.scopes); !allowed) {
         call.responder.reject(allowed.error());
         return;
     }
-    if (auto opened = m_open(url); !opened) {
+    if (auto opened = m_open(*url); !opened) {
         call.responder.reject(opened.error());
         return;
     }
@@ -74,14 +68,14 @@ void OpenerFacility::openUrl(const bridge::Invocation& call) {
 }
 
 void OpenerFacility::revealItem(const bridge::Invocation& call) {
-    const nlohmann::json* args = objectOf(call);
-    const nlohmann::json* paths = args != nullptr && args->contains("paths") ? &args->at("paths") : nullptr;
-    if (paths == nullptr || !paths->is_array() || paths->empty()) {
-        call.responder.reject("invalid args `paths` for command `reveal_item_in_dir`: command "
-                              "reveal_item_in_dir missing required key paths");
+    constexpr std::string_view command = "reveal_item_in_dir";
+    const auto paths = bridge::readArg<bridge::JsonSequence>(
+        call.payload, {.command = command, .key = "paths", .wording = bridge::Wording::Missing});
+    if (!paths || paths->get().empty()) {
+        call.responder.reject(paths ? bridge::missingArgText("paths", command) : paths.error());
         return;
     }
-    for (const auto& path : *paths) {
+    for (const auto& path : paths->get()) {
         if (!path.is_string() || !path.get<std::string>().starts_with('/')) {
             call.responder.reject("failed to reveal item: the path must be absolute");
             return;

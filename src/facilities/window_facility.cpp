@@ -1,5 +1,7 @@
 #include "facilities/window_facility.hpp"
 
+#include "bridge/arguments.hpp"
+
 #include <array>
 #include <string>
 
@@ -11,19 +13,13 @@ constexpr std::array operations{
     std::string_view("close"), std::string_view("minimize"), std::string_view("start_dragging"),
     std::string_view("internal_toggle_maximize"), std::string_view("set_decorations")};
 
-const nlohmann::json* argument(const bridge::Payload& payload, std::string_view key) {
-    const auto* object = std::get_if<nlohmann::json>(&payload);
-    if (object == nullptr || !object->is_object()) {
-        return nullptr;
+// The window the call is about: the one named by `label`, else (no label, or one that is not
+// text) the caller's own.
+std::string targetLabel(std::string_view operation, const bridge::Invocation& call) {
+    if (auto label = bridge::readArg<std::string>(call.payload, {.command = operation, .key = "label"})) {
+        return std::move(*label);
     }
-    const auto found = object->find(key);
-    return found == object->end() ? nullptr : &*found;
-}
-
-// The window the call is about: the one named by `label`, else the caller's own.
-std::string targetLabel(const bridge::Invocation& call) {
-    const nlohmann::json* label = argument(call.payload, "label");
-    return label != nullptr && label->is_string() ? label->get<std::string>() : call.origin.windowLabel;
+    return call.origin.windowLabel;
 }
 
 } // namespace
@@ -33,19 +29,20 @@ bool WindowFacility::offers(std::string_view operation) const {
 }
 
 void WindowFacility::invoke(std::string_view operation, bridge::Invocation call) {
-    const std::string label = targetLabel(call);
+    const std::string label = targetLabel(operation, call);
     shell::WindowControls* window = m_findWindow(label);
     if (window == nullptr) {
         call.responder.reject("window not found: " + label);
         return;
     }
     if (operation == "set_decorations") {
-        const nlohmann::json* value = argument(call.payload, "value");
-        if (value == nullptr || !value->is_boolean()) {
-            call.responder.reject("invalid args `value` for command `set_decorations`: expected a boolean");
+        const auto decorated = bridge::readArg<bool>(
+            call.payload, {.command = operation, .key = "value", .wording = bridge::Wording::ExpectedOnly});
+        if (!decorated) {
+            call.responder.reject(decorated.error());
             return;
         }
-        window->setDecorations(value->get<bool>());
+        window->setDecorations(*decorated);
     } else if (operation == "minimize") {
         window->minimize();
     } else if (operation == "start_dragging") {

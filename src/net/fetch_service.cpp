@@ -152,10 +152,12 @@ std::expected<ResourceId, std::string> FetchService::fetch(ClientConfig config, 
         }
         request.maxRedirects = config.maxRedirections.value_or(defaultMaxRedirects);
         request.redirectCheck = std::move(scope);
-        if (!settings.cookieFolder.empty()) {
+        if (settings.cookieFolder) {
             std::error_code ignored; // without the folder the cookies just are not kept
-            std::filesystem::create_directories(settings.cookieFolder, ignored);
-            request.cookieFile = settings.cookieFolder / ".cookies";
+            std::filesystem::create_directories(*settings.cookieFolder, ignored);
+            request.cookies = *settings.cookieFolder / ".cookies";
+        } else {
+            request.cookies = MemoryCookies{};
         }
         prepared.content = std::move(request);
     } else {

@@ -50,9 +50,11 @@ struct FetchResponse {
 };
 
 struct FetchSettings {
-    std::string origin;                 // sent as Origin with every request, e.g. "tarvel://localhost"
-    std::filesystem::path cookieFolder; // the per-user folder that holds the cookie file ".cookies"
-    std::string userAgent;              // sent unless the page gives one; see defaultFetchUserAgent
+    std::string origin; // sent as Origin with every request, e.g. "tarvel://localhost"
+    // The per-user folder that holds the cookie file ".cookies"; none: the cookies are kept in
+    // memory only, for the life of the HTTP client.
+    std::optional<std::filesystem::path> cookieFolder;
+    std::string userAgent; // sent unless the page gives one; see defaultFetchUserAgent
 };
 
 // "tarvel-launcher-http/" and the program's version.

@@ -49,6 +49,16 @@ TransferError cancelledError() {
     return {TransferErrorKind::Cancelled, "request cancelled"};
 }
 
+// A store of cookies shared by the transfers that use it. Only the I/O thread touches it, so it
+// needs no lock functions.
+CURLSH* newCookieShare() {
+    CURLSH* share = curl_share_init();
+    if (share != nullptr) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    }
+    return share;
+}
+
 } // namespace
 
 struct HttpClient::Impl {
@@ -60,7 +70,7 @@ struct HttpClient::Impl {
     void begin(StartCommand& command);
     void collectFinished();
     void finish(TransferId id, std::expected<void, TransferError> outcome);
-    CURLSH* cookieShare(const std::filesystem::path& file);
+    CURLSH* cookieShare(const CookieJar& jar);
     void post(Command command);
 
     // Fixed after construction.
@@ -71,6 +81,7 @@ struct HttpClient::Impl {
     // I/O thread only.
     std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
     std::map<std::filesystem::path, CURLSH*> cookieShares;
+    CURLSH* memoryCookies = nullptr;
 
     std::mutex mutex; // guards the members below
     std::vector<Command> commands;
@@ -106,6 +117,9 @@ HttpClient::Impl::Impl() : hooks(readTestHooks()) {
 HttpClient::Impl::~Impl() {
     for (auto& [file, share] : cookieShares) {
         curl_share_cleanup(share);
+    }
+    if (memoryCookies != nullptr) {
+        curl_share_cleanup(memoryCookies);
     }
     curl_multi_cleanup(multi);
     curl_slist_free_all(connectTo);
@@ -180,8 +194,8 @@ void HttpClient::Impl::apply(Command& command) {
 
 void HttpClient::Impl::begin(StartCommand& command) {
     detail::TransferSettings settings{hooks.caFile, connectTo, nullptr};
-    if (!command.request.cookieFile.empty()) {
-        settings.cookieShare = cookieShare(command.request.cookieFile);
+    if (!std::holds_alternative<std::monostate>(command.request.cookies)) {
+        settings.cookieShare = cookieShare(command.request.cookies);
     }
     auto transfer = std::make_unique<detail::Transfer>(command.id, std::move(command.request),
                                                        std::move(command.handlers));
@@ -228,29 +242,34 @@ void HttpClient::Impl::finish(TransferId id, std::expected<void, TransferError> 
     transfer->complete(std::move(outcome));
 }
 
-CURLSH* HttpClient::Impl::cookieShare(const std::filesystem::path& file) {
-    if (const auto found = cookieShares.find(file); found != cookieShares.end()) {
+CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
+    const auto* file = std::get_if<std::filesystem::path>(&jar);
+    if (file == nullptr) {
+        if (memoryCookies == nullptr) {
+            memoryCookies = newCookieShare();
+        }
+        return memoryCookies;
+    }
+    if (const auto found = cookieShares.find(*file); found != cookieShares.end()) {
         return found->second;
     }
-    CURLSH* share = curl_share_init();
+    CURLSH* share = newCookieShare();
     if (share == nullptr) {
         return nullptr;
     }
-    // Only this thread touches the share, so it needs no lock functions.
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
     // Cookies are credentials: a new file is made readable by its owner only. libcurl keeps the mode
     // of an existing file when it rewrites it.
-    if (const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+    if (const int fd = open(file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
         close(fd);
     }
     // Load the file once; from then on the shared store is the truth and every transfer writes it.
     if (CURL* loader = curl_easy_init()) {
         curl_easy_setopt(loader, CURLOPT_SHARE, share);
-        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, file.c_str());
+        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, file->c_str());
         curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
         curl_easy_cleanup(loader);
     }
-    cookieShares.emplace(file, share);
+    cookieShares.emplace(*file, share);
     return share;
 }
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace launcher::net {
@@ -30,6 +31,13 @@ inline constexpr std::uint32_t defaultMaxRedirects = 10;
 // and fails the transfer with that text.
 using RedirectCheck = std::function<std::expected<std::string, std::string>(std::string_view target)>;
 
+// Cookies kept in the client's memory only, for its life, and written nowhere.
+struct MemoryCookies {};
+
+// Where a request's cookies are kept: nowhere (std::monostate), in the client's memory, or in a
+// cookie file. Every request naming the same place shares its cookies.
+using CookieJar = std::variant<std::monostate, MemoryCookies, std::filesystem::path>;
+
 struct Request {
     std::string method = "GET";
     std::string url;
@@ -46,10 +54,9 @@ struct Request {
     RedirectCheck redirectCheck;
     CertificateCheck certificates = CertificateCheck::Verify;
     HostnameCheck hostnames = HostnameCheck::Verify;
-    // Cookies are kept per file for the life of the client, loaded from the file on first use and
-    // written back after every transfer that uses it; a new file is made with mode 0600. Empty: no
-    // cookies.
-    std::filesystem::path cookieFile;
+    // A cookie file is loaded on first use and written back after every transfer that uses it; a
+    // new file is made with mode 0600.
+    CookieJar cookies;
     // Sent as User-Agent unless `headers` holds one. Empty: none.
     std::string userAgent;
 };

@@ -32,8 +32,9 @@ std::string reasonOf(std::string_view statusLine) {
 
 void removeHeaders(HeaderList& headers, std::initializer_list<std::string_view> names) {
     std::erase_if(headers, [names](const Header& header) {
-        return std::ranges::any_of(
-            names, [&](std::string_view name) { return encoding::equalsIgnoringAsciiCase(header.first, name); });
+        return std::ranges::any_of(names, [&](std::string_view name) {
+            return encoding::equalsIgnoringAsciiCase(header.first, name);
+        });
     });
 }
 
@@ -109,7 +110,12 @@ std::expected<void, TransferError> Transfer::prepare(const TransferSettings& set
     if (settings.cookieShare != nullptr) {
         // The share first: the jar then writes the shared store.
         curl_easy_setopt(m_easy, CURLOPT_SHARE, settings.cookieShare);
-        curl_easy_setopt(m_easy, CURLOPT_COOKIEJAR, request.cookieFile.c_str());
+        if (const auto* file = std::get_if<std::filesystem::path>(&request.cookies)) {
+            curl_easy_setopt(m_easy, CURLOPT_COOKIEJAR, file->c_str());
+        } else {
+            // An empty name turns the cookie engine on without reading or writing any file.
+            curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");
+        }
     }
     return configureHop();
 }

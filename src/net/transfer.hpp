@@ -12,7 +12,7 @@ namespace launcher::net::detail {
 struct TransferSettings {
     std::string caFile;
     curl_slist* connectTo = nullptr;
-    CURLSH* cookieShare = nullptr; // for the request's cookie file, if it has one
+    CURLSH* cookieShare = nullptr; // for the request's cookie jar, if it has one
 };
 
 // One request on the I/O thread: its easy handle, the hops of its redirects, and the calls to its

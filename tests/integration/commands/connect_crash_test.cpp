@@ -34,15 +34,15 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
     if (!build::testHooks) {
         GTEST_SKIP() << "the crash points exist only in a build with test hooks";
     }
-    // A connect takes the prefix's lock twice (to read rage_path, then to write) and writes its
-    // three values (launch2.ip, launch2.port, launch2.params) as one change of the hive: a
-    // temporary file renamed over user.reg.
+    // A connect takes the prefix's lock once, reads rage_path and writes its three values
+    // (launch2.ip, launch2.port, launch2.params) as one change of the hive: a temporary file
+    // renamed over user.reg.
     const struct {
         const char* step;
         unsigned occurrences;
         bool replaced; // the write has replaced the file
     } steps[] = {
-        {"hive-locked", 2, false},
+        {"hive-locked", 1, false},
         {"hive-temp-created", 1, false},
         {"hive-temp-half-written", 1, false},
         {"hive-temp-written", 1, false},
@@ -92,6 +92,24 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
             EXPECT_EQ(wine.runs().size(), 1U);
         }
     }
+}
+
+// Were the prefix unlocked between the read of rage_path and the writes, another launcher could
+// change the key in between. A second taking of the lock would end this connect.
+TEST(ConnectCrash, TheReadAndTheWritesAreOneLockedStep) {
+    if (!build::testHooks) {
+        GTEST_SKIP() << "the crash points exist only in a build with test hooks";
+    }
+    testing::TempPrefix prefix(testing::hiveWith(testing::rageKeyWith(R"("rage_path"="C:\\RAGEMP")")));
+    testing::StandInWine wine;
+    const auto end = testing::waitForDriver(testing::startConnectDriver(
+        "v1.korvan.invalid", 22005, 1,
+        {"WINEPREFIX=" + prefix.folder().string(), "LAUNCHER_TEST_KILL_AT=hive-locked:2"}));
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitStatus, 0);
+    const auto hive = platform::WineHive::parse(prefix.hive());
+    ASSERT_TRUE(hive.has_value());
+    EXPECT_EQ(hive->values(u"Software\\RAGE-MP"), settings(true));
 }
 
 } // namespace

@@ -27,8 +27,8 @@ ClientConfig getConfig(std::string_view path) {
 
 // A fetch service with its own client, made after the test hooks are set.
 struct Fetcher {
-    explicit Fetcher(const std::filesystem::path& cookieFolder)
-        : fetch(http, {std::string(assetOrigin), cookieFolder, defaultFetchUserAgent()}) {}
+    explicit Fetcher(std::optional<std::filesystem::path> cookieFolder)
+        : fetch(http, {std::string(assetOrigin), std::move(cookieFolder), defaultFetchUserAgent()}) {}
 
     HttpClient http;
     FetchService fetch;
@@ -207,6 +207,34 @@ TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[1].header("Cookie"), "session=abc123");
     EXPECT_EQ(requests[2].header("Cookie"), "session=abc123");
+}
+
+TEST_F(FetchServiceTest, WithoutACookieFolderCookiesLastAsLongAsTheClientAndAreWrittenNowhere) {
+    start(json::array(
+        {{{"path", "/login"}, {"headers", {{"Set-Cookie", "session=abc123; Path=/; Max-Age=3600"}}}},
+         {{"path", "/check"}, {"body", "ok"}}}));
+    // Where a file could go: the folder the process works in and the temporary directory.
+    const test::TempDir scratch;
+    const auto oldDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path());
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    ::setenv("TMPDIR", scratch.path().c_str(), 1);
+
+    fetcher = std::make_unique<Fetcher>(std::nullopt);
+    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
+    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
+    fetcher = std::make_unique<Fetcher>(std::nullopt);
+    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
+
+    std::filesystem::current_path(oldDirectory);
+    oldTmp != nullptr ? ::setenv("TMPDIR", savedTmp.c_str(), 1) : ::unsetenv("TMPDIR");
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[1].header("Cookie"), "session=abc123");
+    EXPECT_FALSE(requests[2].header("Cookie").has_value());
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(userFolder.path()));
 }
 
 TEST_F(FetchServiceTest, AServerThatNeverAnswersHoldsUpOnlyItsOwnCalls) {

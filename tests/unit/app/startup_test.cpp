@@ -1,5 +1,6 @@
 #include "app/startup.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace launcher::app {
@@ -35,6 +36,22 @@ TEST(StartupDeathTest, AnUpdaterEndpointWithoutHttpsEndsTheProcessWithStatus101)
     char* argv[] = {name, nullptr};
     EXPECT_EXIT(runLauncher(1, argv, insecure), testing::ExitedWithCode(fatalExitStatus),
                 "The configured updater endpoint must use a secure protocol like `https`\\.");
+}
+
+TEST(StartupDeathTest, AnUnusableTemporaryDirectoryDoesNotStopStartUp) {
+    // Start-up runs as far as the context, whose failure is the one way this launcher ends.
+    const ContextFactory failing = []() -> std::expected<AppContext, std::string> {
+        return std::unexpected("stopped after assembly");
+    };
+    char name[] = "tarvel-launcher";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(
+        {
+            ::setenv("TMPDIR", "/nonexistent/tarvel-tmp", 1);
+            runLauncher(1, argv, failing);
+        },
+        testing::ExitedWithCode(fatalExitStatus),
+        "the application context failed during its creation: stopped after assembly");
 }
 
 } // namespace

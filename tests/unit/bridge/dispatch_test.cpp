@@ -1,4 +1,3 @@
-#include "bridge/connect_args.hpp"
 #include "bridge/dispatcher.hpp"
 
 #include <gtest/gtest.h>
@@ -47,15 +46,28 @@ private:
     Mode m_mode;
 };
 
-// The connect command as the dispatcher sees it: records its arguments, answers as told.
-struct ConnectStub {
-    std::vector<std::pair<std::string, std::optional<std::uint16_t>>> calls;
-    std::expected<void, std::string> result;
+// One of the program's own commands: keeps each payload and answers as told.
+struct RecordingCommand {
+    enum class Mode { AnswerNow, Keep, Throw };
 
-    ConnectFunction function() {
-        return [this](std::string_view ip, std::optional<std::uint16_t> port) {
-            calls.emplace_back(std::string(ip), port);
-            return result;
+    std::vector<Payload> payloads;
+    std::vector<Responder> kept;
+    Mode mode = Mode::AnswerNow;
+    Answer answer = Answer::value();
+
+    Command command() {
+        return [this](const Payload& payload, const Responder& responder) {
+            payloads.push_back(payload);
+            switch (mode) {
+            case Mode::AnswerNow:
+                responder.answer(answer);
+                break;
+            case Mode::Keep:
+                kept.push_back(responder);
+                break;
+            case Mode::Throw:
+                throw std::runtime_error("registry is gone");
+            }
         };
     }
 };
@@ -65,7 +77,7 @@ struct Harness {
         : window(std::make_shared<RecordingFacility>(std::set<std::string, std::less<>>{"minimize", "close"},
                                                      mode)),
           http(std::make_shared<RecordingFacility>(std::set<std::string, std::less<>>{"fetch"}, mode)),
-          dispatcher(permissionSet(), assetOrigins, CommandHandler(connect.function())) {
+          dispatcher(permissionSet(), assetOrigins, commands()) {
         EXPECT_TRUE(dispatcher.registerFacility("window", window));
         EXPECT_TRUE(dispatcher.registerFacility("http", http));
     }
@@ -80,7 +92,13 @@ struct Harness {
         return *answers;
     }
 
-    ConnectStub connect;
+    CommandTable commands() {
+        CommandTable table;
+        EXPECT_TRUE(table.add("connect", connect.command()));
+        return table;
+    }
+
+    RecordingCommand connect;
     std::shared_ptr<RecordingFacility> window;
     std::shared_ptr<RecordingFacility> http;
     Dispatcher dispatcher;
@@ -92,137 +110,35 @@ void expectError(const std::vector<Answer>& answers, const std::string& text) {
     EXPECT_EQ(answers.front().json(), text);
 }
 
-TEST(ConnectArgs, DecodesIpAndPortWithTheReadersTexts) {
-    const struct {
-        const char* args;
-        const char* error; // nullptr: accepted
-        const char* ip;
-        std::optional<std::uint16_t> port;
-    } cases[] = {
-        {R"({"ip":"s1.example"})", nullptr, "s1.example", std::nullopt},
-        {R"({"ip":"s1.example","port":null})", nullptr, "s1.example", std::nullopt},
-        {R"({"ip":"s1.example","port":0})", nullptr, "s1.example", 0},
-        {R"({"ip":"s1.example","port":65535})", nullptr, "s1.example", 65535},
-        {R"({"ip":"","extra":[1,2],"Port":3,"IP":"x"})", nullptr, "", std::nullopt},
-        {R"({"ip":"h:22005"})", nullptr, "h:22005", std::nullopt},
-        {R"({})",
-         "invalid args `ip` for command `connect`: command connect missing required key ip",
-         nullptr,
-         {}},
-        {R"({"port":1})",
-         "invalid args `ip` for command `connect`: command connect missing required key ip",
-         nullptr,
-         {}},
-        {R"([])",
-         "invalid args `ip` for command `connect`: command connect missing required key ip",
-         nullptr,
-         {}},
-        {R"(null)",
-         "invalid args `ip` for command `connect`: command connect missing required key ip",
-         nullptr,
-         {}},
-        {R"({"ip":5})",
-         "invalid args `ip` for command `connect`: invalid type: integer `5`, expected a string",
-         nullptr,
-         {}},
-        {R"({"ip":null})",
-         "invalid args `ip` for command `connect`: invalid type: null, expected a string",
-         nullptr,
-         {}},
-        {R"({"ip":["a"]})",
-         "invalid args `ip` for command `connect`: invalid type: sequence, expected a string",
-         nullptr,
-         {}},
-        {R"({"ip":5,"port":"x"})",
-         "invalid args `ip` for command `connect`: invalid type: integer `5`, expected a string",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":70000})",
-         "invalid args `port` for command `connect`: invalid value: integer `70000`, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":-1})",
-         "invalid args `port` for command `connect`: invalid value: integer `-1`, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":22005.5})",
-         "invalid args `port` for command `connect`: invalid type: floating point `22005.5`, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":22005.0})",
-         "invalid args `port` for command `connect`: invalid type: floating point `22005.0`, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":"x"})",
-         "invalid args `port` for command `connect`: invalid type: string \"x\", expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":"22005"})",
-         "invalid args `port` for command `connect`: invalid type: string \"22005\", expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":true})",
-         "invalid args `port` for command `connect`: invalid type: boolean `true`, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":{}})",
-         "invalid args `port` for command `connect`: invalid type: map, expected u16",
-         nullptr,
-         {}},
-        {R"({"ip":"a","port":18446744073709551615})",
-         "invalid args `port` for command `connect`: invalid value: integer `18446744073709551615`, expected "
-         "u16",
-         nullptr,
-         {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        const auto args = decodeConnectArgs(nlohmann::json::parse(c.args));
-        if (c.error != nullptr) {
-            ASSERT_FALSE(args.has_value());
-            EXPECT_EQ(args.error(), c.error);
-        } else {
-            ASSERT_TRUE(args.has_value()) << args.error();
-            EXPECT_EQ(args->ip, c.ip);
-            EXPECT_EQ(args->port, c.port);
-        }
-    }
-    const auto bytes = decodeConnectArgs(Bytes{'{', '}'});
-    ASSERT_FALSE(bytes.has_value());
-    EXPECT_EQ(bytes.error(),
-              "invalid args `ip` for command `connect`: command connect expected a value for key ip "
-              "but the IPC call used a bytes payload");
-}
-
-TEST(Dispatch, ConnectRunsWithItsArgumentsAndAnswersNull) {
+TEST(Dispatch, AnyOtherNameGoesToTheCommandOfThatNameWithItsPayload) {
     Harness harness;
-    const auto answers =
-        harness.call("connect", nlohmann::json{{"ip", "v1.example"}, {"port", nullptr}, {"x", 1}});
+    const nlohmann::json args{{"ip", "v1.example"}, {"port", nullptr}};
+    const auto answers = harness.call("connect", args);
     ASSERT_EQ(answers.size(), 1U);
     EXPECT_EQ(answers.front().kind(), Answer::Kind::Value);
     EXPECT_TRUE(answers.front().json().is_null());
-    ASSERT_EQ(harness.connect.calls.size(), 1U);
-    EXPECT_EQ(harness.connect.calls.front(),
-              std::make_pair(std::string("v1.example"), std::optional<std::uint16_t>{}));
+    ASSERT_EQ(harness.connect.payloads.size(), 1U);
+    EXPECT_EQ(std::get<nlohmann::json>(harness.connect.payloads.front()), args);
+
+    // Bytes reach the command as they are, and its error is the call's error unchanged.
+    harness.connect.answer = Answer::error("Ошибка обновления реестра");
+    expectError(harness.call("connect", Bytes{1, 2, 3}), "Ошибка обновления реестра");
+    EXPECT_EQ(std::get<Bytes>(harness.connect.payloads.back()), (Bytes{1, 2, 3}));
 }
 
-TEST(Dispatch, ArgumentErrorsAndFailuresOfConnectArePlainTexts) {
+TEST(Dispatch, ACommandMayAnswerLaterAndAnEscapedExceptionIsItsAnswer) {
     Harness harness;
-    expectError(harness.call("connect", nlohmann::json::object()),
-                "invalid args `ip` for command `connect`: command connect missing required key ip");
-    expectError(harness.call("connect", nlohmann::json{{"ip", "a"}, {"port", 70000}}),
-                "invalid args `port` for command `connect`: invalid value: integer `70000`, expected u16");
-    expectError(
-        harness.call("connect", Bytes{1, 2, 3}),
-        "invalid args `ip` for command `connect`: command connect expected a value for key ip but the IPC "
-        "call used a bytes payload");
-    EXPECT_TRUE(harness.connect.calls.empty());
+    harness.connect.mode = RecordingCommand::Mode::Keep;
+    auto answers = std::make_shared<std::vector<Answer>>();
+    harness.dispatcher.dispatch(
+        Call{.name = "connect", .payload = {}, .origin = mainPage},
+        Responder([answers](Answer answer) { answers->push_back(std::move(answer)); }));
+    EXPECT_TRUE(answers->empty());
+    harness.connect.kept.front().reject("late");
+    expectError(*answers, "late");
 
-    harness.connect.result = std::unexpected("Ошибка обновления реестра");
-    expectError(harness.call("connect", nlohmann::json{{"ip", "a"}, {"port", 0}}),
-                "Ошибка обновления реестра");
-    ASSERT_EQ(harness.connect.calls.size(), 1U);
-    EXPECT_EQ(harness.connect.calls.front().second, 0);
+    harness.connect.mode = RecordingCommand::Mode::Throw;
+    expectError(harness.call("connect"), "registry is gone");
 }
 
 TEST(Dispatch, AdmissionComesBeforeRoutingAndNothingElseTakesACall) {
@@ -249,7 +165,7 @@ TEST(Dispatch, AdmissionComesBeforeRoutingAndNothingElseTakesACall) {
         SCOPED_TRACE(name);
         expectError(harness.call(name, nlohmann::json{{"ip", "a"}}), error);
     }
-    EXPECT_TRUE(harness.connect.calls.empty());
+    EXPECT_TRUE(harness.connect.payloads.empty());
     EXPECT_TRUE(harness.window->operations.empty());
 
     // Refused callers never reach the facility.
@@ -309,10 +225,16 @@ TEST(Dispatch, EveryCallIsAnsweredExactlyOnceEvenWhenAFacilityAnswersLaterDropsO
     }
 }
 
-TEST(Dispatch, AFacilityNameIsRegisteredOnce) {
+TEST(Dispatch, ANameIsRegisteredOnce) {
     Harness harness;
     EXPECT_FALSE(harness.dispatcher.registerFacility("window", harness.http));
     EXPECT_FALSE(harness.dispatcher.registerFacility("opener", nullptr));
+
+    CommandTable commands;
+    EXPECT_TRUE(commands.add("connect", harness.connect.command()));
+    EXPECT_FALSE(commands.add("connect", harness.connect.command()));
+    EXPECT_FALSE(commands.add("empty", nullptr));
+    EXPECT_EQ(commands.find("empty"), nullptr);
 }
 
 } // namespace

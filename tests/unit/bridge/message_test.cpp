@@ -1,3 +1,4 @@
+#include "bridge/arguments.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/message.hpp"
 #include "encoding/base64.hpp"
@@ -27,16 +28,25 @@ public:
 };
 
 struct BridgeHarness {
-    BridgeHarness()
-        : dispatcher(permissions, assetOrigins,
-                     CommandHandler([this](std::string_view ip, std::optional<std::uint16_t>) {
-                         connected.emplace_back(ip);
-                         return std::expected<void, std::string>{};
-                     })),
-          bridge(dispatcher, key) {
+    BridgeHarness() : dispatcher(permissions, assetOrigins, commands()), bridge(dispatcher, key) {
         permissions.allowed["plugin:echo|echo"] = {
             Grant{.windows = {"main"}, .webviews = {}, .context = {}, .scope = {}}};
         EXPECT_TRUE(dispatcher.registerFacility("echo", std::make_shared<EchoFacility>()));
+    }
+
+    // A command that keeps the `ip` it is given.
+    CommandTable commands() {
+        CommandTable table;
+        EXPECT_TRUE(table.add("connect", [this](const Payload& payload, const Responder& responder) {
+            auto ip = readArg<std::string>(payload, {.command = "connect", .key = "ip"});
+            if (!ip) {
+                responder.reject(ip.error());
+                return;
+            }
+            connected.push_back(std::move(*ip));
+            responder.resolve();
+        }));
+        return table;
     }
 
     // The one reply to `text`, parsed.

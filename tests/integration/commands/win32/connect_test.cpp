@@ -17,11 +17,13 @@ using test::TestFolder;
 
 constexpr const wchar_t* settingsKey = L"Software\\RAGE-MP";
 
-// The real registry, counting the keys that are open, so that a test sees every one closed.
+// The real registry, counting the openings and the keys that are open, so that a test sees one
+// opening per connect and every key closed.
 class CountingRegistry final : public Registry {
 public:
     std::expected<RegistryKey, platform::RegistryError> createKey(std::u16string_view subKey,
                                                                   std::uint32_t access) override {
+        ++openings;
         auto key = m_system->createKey(subKey, access);
         if (key) {
             ++openKeys;
@@ -45,6 +47,7 @@ public:
         m_system->closeKey(key);
     }
 
+    int openings = 0;
     int openKeys = 0;
 
 private:
@@ -134,7 +137,10 @@ protected:
     }
 
     std::expected<void, std::string> connectNow(std::string_view ip, std::optional<std::uint16_t> port) {
+        const int openings = m_registry.openings;
         auto result = connect(ip, port, m_registry, m_starter);
+        // The read of rage_path and the writes share one opening of the key.
+        EXPECT_EQ(m_registry.openings - openings, 1);
         EXPECT_EQ(m_registry.openKeys, 0);
         return result;
     }

@@ -1,19 +1,8 @@
 #include "encoding/percent.hpp"
 
-namespace launcher::encoding {
+#include "encoding/hex_digit.hpp"
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+namespace launcher::encoding {
 
 std::string percentDecode(std::string_view text) {
     std::string bytes;

@@ -6,9 +6,6 @@
 
 namespace launcher::encoding {
 
-// The value of one hexadecimal digit, or -1.
-int hexDigitValue(char c);
-
 // Replaces every "%" followed by two hexadecimal digits with that byte; any other "%" stays as it
 // is. The result is bytes, not necessarily UTF-8.
 std::string percentDecode(std::string_view text);

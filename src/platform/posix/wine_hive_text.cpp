@@ -1,24 +1,12 @@
 #include "platform/posix/wine_hive_text.hpp"
 
+#include "encoding/hex_digit.hpp"
+
 #include <array>
 #include <cstdio>
 
 namespace launcher::platform {
 namespace {
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    return static_cast<unsigned>(c - 'A' + 10);
-}
 
 bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
@@ -85,8 +73,8 @@ std::optional<std::uint32_t> parseTypeSuffix(std::string_view text, std::size_t&
     }
     std::uint32_t type = 0;
     std::size_t digits = 0;
-    for (++pos; pos < text.size() && isHexDigit(text[pos]) && digits < 8; ++pos, ++digits) {
-        type = type * 16 + hexValue(text[pos]);
+    for (++pos; pos < text.size() && encoding::isHexDigit(text[pos]) && digits < 8; ++pos, ++digits) {
+        type = type * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos]));
     }
     if (digits == 0 || text.substr(pos, 2) != "):") {
         return std::nullopt;
@@ -112,12 +100,12 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
             pos += 2;
             continue;
         }
-        if (!isHexDigit(text[pos])) {
+        if (!encoding::isHexDigit(text[pos])) {
             return std::nullopt;
         }
-        unsigned byte = hexValue(text[pos++]);
-        if (pos < text.size() && isHexDigit(text[pos])) {
-            byte = byte * 16 + hexValue(text[pos++]);
+        unsigned byte = static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
+        if (pos < text.size() && encoding::isHexDigit(text[pos])) {
+            byte = byte * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
         }
         bytes.push_back(static_cast<std::uint8_t>(byte));
         skipBlanks();
@@ -152,7 +140,7 @@ std::string escapeHiveText(std::u16string_view text, std::string_view quoted) {
         const bool hasNext = i + 1 < text.size();
         const char16_t next = hasNext ? text[i + 1] : u'\0';
         if (unit > 127) {
-            const bool nextIsHex = hasNext && next < 128 && isHexDigit(static_cast<char>(next));
+            const bool nextIsHex = hasNext && encoding::hexDigitValue(next) >= 0;
             out += "\\x";
             appendHex(out, unit, nextIsHex ? 4 : 1);
         } else if (unit < 32) {
@@ -220,13 +208,14 @@ std::optional<std::u16string> unescapeHiveText(std::string_view text, std::size_
             out.push_back(u'\v');
             break;
         case 'x': {
-            if (pos == text.size() || !isHexDigit(text[pos])) {
+            if (pos == text.size() || !encoding::isHexDigit(text[pos])) {
                 out.push_back(u'x');
                 break;
             }
             unsigned unit = 0;
-            for (int digits = 0; digits < 4 && pos < text.size() && isHexDigit(text[pos]); ++digits) {
-                unit = unit * 16 + hexValue(text[pos++]);
+            for (int digits = 0; digits < 4 && pos < text.size() && encoding::isHexDigit(text[pos]);
+                 ++digits) {
+                unit = unit * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
             }
             out.push_back(static_cast<char16_t>(unit));
             break;
@@ -349,10 +338,10 @@ std::optional<HiveValue> parseHiveValue(std::string_view text) {
         }
         unsigned long dword = 0;
         for (const char c : digits) {
-            if (!isHexDigit(c)) {
+            if (!encoding::isHexDigit(c)) {
                 return std::nullopt;
             }
-            dword = dword * 16 + hexValue(c);
+            dword = dword * 16 + static_cast<unsigned>(encoding::hexDigitValue(c));
         }
         value.type = 4;
         for (int shift = 0; shift < 32; shift += 8) {

@@ -1,5 +1,6 @@
 #include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
+#include "encoding/hex_digit.hpp"
 #include "encoding/percent.hpp"
 #include "encoding/text.hpp"
 
@@ -54,8 +55,35 @@ TEST(Percent, DecodesOnlyCompleteEscapes) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(percentDecode(c.text), c.decoded);
     }
-    EXPECT_EQ(hexDigitValue('g'), -1);
+}
+
+TEST(HexDigit, OnlyAsciiHexadecimalDigitsHaveAValue) {
+    EXPECT_EQ(hexDigitValue('0'), 0);
+    EXPECT_EQ(hexDigitValue('9'), 9);
+    EXPECT_EQ(hexDigitValue('a'), 10);
     EXPECT_EQ(hexDigitValue('F'), 15);
+    EXPECT_EQ(hexDigitValue('g'), -1);
+    EXPECT_EQ(hexDigitValue('\xB0'), -1);
+    EXPECT_EQ(hexDigitValue(u'f'), 15);
+    EXPECT_EQ(hexDigitValue(u'\uFF10'), -1); // a full-width digit
+    EXPECT_EQ(hexDigitValue(u'\u0141'), -1); // 'A' + 0x100
+    EXPECT_TRUE(isHexDigit('c'));
+    EXPECT_FALSE(isHexDigit(':'));
+}
+
+TEST(AsciiCase, OnlyAsciiLettersAndDigitsAreLettersAndDigits) {
+    EXPECT_TRUE(isAsciiLetter('a'));
+    EXPECT_TRUE(isAsciiLetter('Z'));
+    EXPECT_FALSE(isAsciiLetter('@'));
+    EXPECT_FALSE(isAsciiLetter('['));
+    EXPECT_FALSE(isAsciiLetter('`'));
+    EXPECT_FALSE(isAsciiLetter('{'));
+    EXPECT_FALSE(isAsciiLetter('\xE9'));
+    EXPECT_TRUE(isAsciiDigit('0'));
+    EXPECT_TRUE(isAsciiDigit('9'));
+    EXPECT_FALSE(isAsciiDigit('/'));
+    EXPECT_FALSE(isAsciiDigit(':'));
+    EXPECT_FALSE(isAsciiDigit('\xB2'));
 }
 
 // Only A-Z fold: a locale's own rules (a Turkish dotless i, Cyrillic capitals) never apply.

@@ -1,6 +1,8 @@
 #include "platform/posix/wine_hive_text.hpp"
 
 #include "encoding/hex_digit.hpp"
+#include "encoding/utf16.hpp"
+#include "encoding/utf8.hpp"
 
 #include <array>
 #include <cstdio>
@@ -12,40 +14,17 @@ bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
 }
 
-// Wine writes only ASCII, but a hand-edited file may hold raw UTF-8; a byte that starts no valid
-// sequence is taken as a Latin-1 character.
+// Wine writes only ASCII, but a hand-edited file may hold raw UTF-8.
 std::size_t decodeRawCharacter(std::string_view text, std::size_t pos, std::u16string& out) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    }
-    bool valid = length > 0 && text.size() - pos >= length;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[pos + k]);
-        valid = (next & 0xC0) == 0x80;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    valid =
-        valid && codePoint >= minimum && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-    if (!valid) {
-        out.push_back(lead);
+    const encoding::Utf8Sequence sequence = encoding::readUtf8(text, pos);
+    if (!sequence.wellFormed) {
+        // The hive reader's own policy: a byte that starts no well-formed sequence is taken as a
+        // Latin-1 character, and the next byte is read afresh.
+        out.push_back(static_cast<unsigned char>(text[pos]));
         return 1;
     }
-    if (codePoint < 0x10000) {
-        out.push_back(static_cast<char16_t>(codePoint));
-    } else {
-        codePoint -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-    }
-    return length;
+    encoding::appendUtf16(out, sequence.codePoint);
+    return sequence.length;
 }
 
 void appendHex(std::string& out, unsigned long long value, int width) {

@@ -2,6 +2,7 @@
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/hex_digit.hpp"
+#include "encoding/percent.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,37 +12,6 @@ namespace launcher::update {
 namespace {
 
 constexpr std::array<std::string_view, 6> specialSchemes = {"http", "https", "ws", "wss", "ftp", "file"};
-
-enum class Component { Path, Query, Fragment };
-
-bool mustEncode(unsigned char c, Component component) {
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') {
-        return true;
-    }
-    switch (component) {
-    case Component::Path:
-        return c == '`' || c == '{' || c == '}';
-    case Component::Query:
-        return c == '\'';
-    case Component::Fragment:
-        return c == '`';
-    }
-    return false;
-}
-
-void appendEncoded(std::string& out, std::string_view part, Component component) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : part) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (mustEncode(byte, component)) {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-}
 
 bool isForbiddenHostChar(char c) {
     constexpr std::string_view forbidden = " #%/:<>?@[\\]^|";
@@ -93,14 +63,14 @@ void appendTail(std::string& out, std::string_view tail) {
         hasQuery = true;
         tail = tail.substr(0, mark);
     }
-    appendEncoded(out, tail, Component::Path);
+    out += encoding::percentEncode(tail, encoding::Unescaped::UrlPath);
     if (hasQuery) {
         out += '?';
-        appendEncoded(out, query, Component::Query);
+        out += encoding::percentEncode(query, encoding::Unescaped::UrlQuery);
     }
     if (hasFragment) {
         out += '#';
-        appendEncoded(out, fragment, Component::Fragment);
+        out += encoding::percentEncode(fragment, encoding::Unescaped::UrlFragment);
     }
 }
 
@@ -170,7 +140,7 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
     }
 
     url.text = url.scheme + "://";
-    appendEncoded(url.text, userInfo, Component::Path);
+    url.text += encoding::percentEncode(userInfo, encoding::Unescaped::UrlPath);
     url.text += url.host;
     if (!port.empty()) {
         url.text += ':';

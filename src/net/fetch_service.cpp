@@ -251,8 +251,9 @@ void FetchService::send(ResourceId requestId, SendDone done) {
     handlers.onHead = [shared, requestId, link, exchange](const ResponseHead& head) {
         exchange->body = std::make_shared<ResponseBody>(
             ResponseBody::Control{[link] { link->resume(); }, [link] { link->cancel(); }});
-        FetchResponse response{head.status, std::string(standardReasonPhrase(head.status).value_or("")),
-                               head.url, head.headers, 0};
+        FetchResponse response{
+            head.status, std::string(standardReasonPhrase(head.status, ReasonPhrases::Rfc9110).value_or("")),
+            head.url, head.headers, 0};
         {
             const std::lock_guard guard(shared->mutex);
             shared->requests.erase(requestId);

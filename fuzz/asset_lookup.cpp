@@ -4,8 +4,8 @@
 
 #include "assets/asset_server.hpp"
 #include "assets/content_type.hpp"
+#include "encoding/utf8.hpp"
 #include "fuzz_check.hpp"
-#include "platform/utf16.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
     const std::string path = launcher::assets::prepareAssetPath(input);
-    FUZZ_CHECK(launcher::platform::utf8ToUtf16(path).has_value());
+    FUZZ_CHECK(launcher::encoding::isValidUtf8(path));
     const std::string key = launcher::assets::assetKeyFor(path);
     FUZZ_CHECK(isCleanKey(key));
 

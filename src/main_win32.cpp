@@ -2,7 +2,7 @@
 // Windows web-view backend (WebView2), which this build does not have, so the program says so and
 // ends: on standard error when its starter gave it one, else in a message box.
 #include "config/launcher_config.hpp"
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "update/bundle_type.hpp"
 
@@ -30,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         DWORD written = 0;
         WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     } else {
-        const std::wstring wide = launcher::platform::toWide(*launcher::platform::utf8ToUtf16(text));
+        const std::wstring wide = launcher::platform::toWide(*launcher::encoding::utf8ToUtf16(text));
         MessageBoxW(nullptr, wide.c_str(), L"Тарвель", MB_OK | MB_ICONERROR);
     }
     return noWindowStatus;

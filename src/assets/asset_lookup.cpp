@@ -1,41 +1,27 @@
 #include "assets/asset_lookup.hpp"
 
 #include "assets/content_type.hpp"
-#include "assets/percent_decoding.hpp"
+#include "encoding/percent.hpp"
+#include "encoding/utf8.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 
 namespace launcher::assets {
-namespace {
-
-// The length of the UTF-8 sequence that starts with `lead`; the text is already valid UTF-8.
-std::size_t sequenceLength(char lead) {
-    const auto b = static_cast<std::uint8_t>(lead);
-    if (b < 0xC0) {
-        return 1;
-    }
-    if (b < 0xE0) {
-        return 2;
-    }
-    if (b < 0xF0) {
-        return 3;
-    }
-    return 4;
-}
-
-} // namespace
 
 std::string prepareAssetPath(std::string_view requestPath) {
     if (requestPath.ends_with('/')) {
         requestPath.remove_suffix(1);
     }
-    std::string path = percentDecodeLossy(requestPath);
+    // Bytes that are not UTF-8 become U+FFFD, one for each maximal ill-formed subpart, as in a
+    // browser's URL decoding.
+    std::string path = encoding::repairUtf8(encoding::percentDecode(requestPath),
+                                            encoding::InvalidUtf8::EachSubpartReplaced);
     if (path.empty()) {
         return "index.html";
     }
-    path.erase(0, std::min(sequenceLength(path.front()), path.size()));
+    // The first character, whatever its length, stands for the leading slash.
+    path.erase(0, encoding::readUtf8(path, 0).length);
     return path;
 }
 

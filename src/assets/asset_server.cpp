@@ -1,22 +1,10 @@
 #include "assets/asset_server.hpp"
 
 #include "assets/asset_lookup.hpp"
+#include "encoding/ascii_case.hpp"
 
 namespace launcher::assets {
 namespace {
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // "tarvel://localhost/" and "tarvel://localhost" name the same origin.
 std::string_view withoutTrailingSlash(std::string_view origin) {
@@ -32,8 +20,7 @@ std::string_view assetRequestPath(std::string_view url, std::string_view assetOr
     url = url.substr(0, url.find_first_of("?#"));
     assetOrigin = withoutTrailingSlash(assetOrigin);
     // Scheme and host are case-insensitive; a URL the web view hands over is already lower case.
-    if (url.size() >= assetOrigin.size() &&
-        equalsIgnoringAsciiCase(url.substr(0, assetOrigin.size()), assetOrigin)) {
+    if (encoding::startsWithIgnoringAsciiCase(url, assetOrigin)) {
         const std::string_view rest = url.substr(assetOrigin.size());
         if (rest.empty() || rest.front() == '/') {
             return rest;

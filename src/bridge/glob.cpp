@@ -1,5 +1,7 @@
 #include "bridge/glob.hpp"
 
+#include "encoding/utf8.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -9,48 +11,21 @@ namespace launcher::bridge {
 
 namespace {
 
-// Invalid UTF-8 bytes map to a private range so that they only ever match themselves.
+// Bytes outside well-formed UTF-8 map to a private range past U+10FFFF, so that each only ever
+// matches itself: an overlong "h" or "[" must not pass for the character itself.
 constexpr char32_t invalidByteBase = 0x110000;
 
-std::vector<char32_t> decodeUtf8(std::string_view text) {
+std::vector<char32_t> charactersOf(std::string_view text) {
     std::vector<char32_t> out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            length = 1;
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            value = (value << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8: an overlong "h" or
-        // "[" must not pass for the character itself.
-        valid = valid && value >= minimum && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-        if (valid) {
-            out.push_back(value);
-            i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const encoding::Utf8Sequence sequence = encoding::readUtf8(text, i);
+        if (sequence.wellFormed) {
+            out.push_back(sequence.codePoint);
+            i += sequence.length;
         } else {
-            out.push_back(invalidByteBase + lead);
+            // Glob's own policy: each byte of the ill-formed part stands for itself.
+            out.push_back(invalidByteBase + static_cast<unsigned char>(text[i]));
             ++i;
         }
     }
@@ -149,8 +124,8 @@ bool matchesOne(const Token& token, char32_t c) {
 } // namespace
 
 bool globMatch(std::string_view pattern, std::string_view text) {
-    const std::vector<Token> tokens = tokenize(decodeUtf8(pattern));
-    const std::vector<char32_t> chars = decodeUtf8(text);
+    const std::vector<Token> tokens = tokenize(charactersOf(pattern));
+    const std::vector<char32_t> chars = charactersOf(text);
 
     // Greedy matching with one backtrack point: the last star. Linear in practice, never exponential.
     std::size_t p = 0;

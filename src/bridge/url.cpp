@@ -1,10 +1,10 @@
 #include "bridge/url.hpp"
 
 #include "encoding/ascii_case.hpp"
+#include "encoding/hex_digit.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -21,30 +21,22 @@ constexpr std::array<std::pair<std::string_view, std::uint16_t>, 5> defaultPorts
     {"ftp", 21},
 }};
 
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Printable ASCII other than space and backslash.
 bool isAllowedChar(char c) {
     return c > 0x20 && c < 0x7F && c != '\\';
 }
 
 bool isHostChar(char c) {
-    return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_';
+    return encoding::isAsciiLetter(c) || encoding::isAsciiDigit(c) || c == '-' || c == '.' || c == '_';
 }
 
 bool isIpv6Literal(std::string_view inner) {
-    return !inner.empty() && inner.find("::") == inner.rfind("::") && std::ranges::all_of(inner, [](char c) {
-        return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
-    });
+    return !inner.empty() && inner.find("::") == inner.rfind("::") &&
+           std::ranges::all_of(inner, [](char c) { return encoding::isHexDigit(c) || c == ':' || c == '.'; });
 }
 
 std::optional<std::uint16_t> parsePort(std::string_view digits) {
-    if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, isDigit)) {
+    if (digits.empty() || digits.size() > 5 || !std::ranges::all_of(digits, encoding::isAsciiDigit)) {
         return std::nullopt;
     }
     unsigned value = 0;
@@ -168,12 +160,13 @@ bool isSpecialScheme(std::string_view scheme) {
 }
 
 std::optional<Url> parseUrl(std::string_view text) {
-    if (text.empty() || !std::ranges::all_of(text, isAllowedChar) || !isAlpha(text.front())) {
+    if (text.empty() || !std::ranges::all_of(text, isAllowedChar) || !encoding::isAsciiLetter(text.front())) {
         return std::nullopt;
     }
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || !std::ranges::all_of(text.substr(0, colon), [](char c) {
-            return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+            return encoding::isAsciiLetter(c) || encoding::isAsciiDigit(c) || c == '+' || c == '-' ||
+                   c == '.';
         })) {
         return std::nullopt;
     }

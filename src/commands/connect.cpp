@@ -2,7 +2,7 @@
 
 #include "commands/registry_text.hpp"
 #include "commands/windows_path.hpp"
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 
 namespace launcher::commands {
 namespace {
@@ -18,7 +18,7 @@ std::expected<void, platform::RegistryError> writeSettings(platform::Registry& r
                                                            platform::RegistryKey key, std::string_view ip,
                                                            std::uint16_t port) {
     // JSON text is always valid UTF-8; anything else cannot be stored as a string value.
-    const auto ipText = platform::utf8ToUtf16(ip);
+    const auto ipText = encoding::utf8ToUtf16(ip);
     if (!ipText) {
         return std::unexpected(platform::RegistryError::Failed);
     }

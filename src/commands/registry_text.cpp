@@ -1,6 +1,6 @@
 #include "commands/registry_text.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 
 #include <vector>
 
@@ -27,7 +27,7 @@ std::optional<std::u16string> readRegistryText(platform::Registry& registry, pla
     while (!text.empty() && text.back() == u'\0') {
         text.pop_back();
     }
-    if (!platform::isValidUtf16(text)) {
+    if (!encoding::isValidUtf16(text)) {
         return std::nullopt;
     }
     return text;

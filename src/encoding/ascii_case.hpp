@@ -1,12 +1,16 @@
-// ASCII case folding: the case rules of protocol names (URL schemes and hosts, header names, Windows
-// file extensions and registry key names). Only A-Z and a-z fold; every other byte or code unit,
-// non-ASCII letters included, stays as it is, whatever the locale.
+// ASCII letters, digits and case folding: the rules of protocol names (URL schemes and hosts, header
+// names, Windows file extensions and registry key names). Only A-Z and a-z are letters and fold,
+// only 0-9 are digits; every other byte or code unit, non-ASCII letters and digits included, is
+// neither and stays as it is, whatever the locale.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace launcher::encoding {
+
+bool isAsciiLetter(char c);
+bool isAsciiDigit(char c);
 
 char toAsciiLower(char c);
 char16_t toAsciiLower(char16_t unit);

@@ -1,18 +1,50 @@
 #include "encoding/percent.hpp"
 
+#include "encoding/ascii_case.hpp"
+#include "encoding/hex_digit.hpp"
+
 namespace launcher::encoding {
 
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+namespace {
+
+bool isUnescaped(unsigned char byte, Unescaped unescaped) {
+    if (byte < 0x20 || byte >= 0x7F) {
+        return false;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    const char c = static_cast<char>(byte);
+    switch (unescaped) {
+    case Unescaped::UnreservedAndSlash:
+        return isAsciiLetter(c) || isAsciiDigit(c) ||
+               std::string_view("-._~/").find(c) != std::string_view::npos;
+    case Unescaped::PrintableExceptPlus:
+        return c != '+';
+    case Unescaped::UrlPath:
+        return std::string_view(" \"<>`{}").find(c) == std::string_view::npos;
+    case Unescaped::UrlQuery:
+        return std::string_view(" \"<>'").find(c) == std::string_view::npos;
+    case Unescaped::UrlFragment:
+        return std::string_view(" \"<>`").find(c) == std::string_view::npos;
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
+    return false;
+}
+
+} // namespace
+
+std::string percentEncode(std::string_view text, Unescaped unescaped) {
+    static constexpr std::string_view hexDigits = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isUnescaped(byte, unescaped)) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hexDigits[byte >> 4U];
+            encoded += hexDigits[byte & 0x0FU];
+        }
     }
-    return -1;
+    return encoded;
 }
 
 std::string percentDecode(std::string_view text) {

@@ -2,36 +2,15 @@
 
 #include "bridge/arguments.hpp"
 #include "bridge/scope_checks.hpp"
-
-#include <cctype>
+#include "encoding/percent.hpp"
 
 namespace launcher::facilities {
-
-namespace {
-
-std::string percentEncodePath(std::string_view path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0xF];
-        }
-    }
-    return encoded;
-}
-
-} // namespace
 
 std::string folderUriOf(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view folder =
         slash == std::string_view::npos || slash == 0 ? "/" : path.substr(0, slash);
-    return "file://" + percentEncodePath(folder);
+    return "file://" + encoding::percentEncode(folder, encoding::Unescaped::UnreservedAndSlash);
 }
 
 bool OpenerFacility::offers(std::string_view operation) const {

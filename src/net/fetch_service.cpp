@@ -207,8 +207,9 @@ void FetchService::send(ResourceId requestId, SendDone done) {
         HttpClient& http = shared->http;
         exchange->body = std::make_shared<ResponseBody>(ResponseBody::Control{
             [&http, transfer] { http.resume(transfer); }, [&http, transfer] { http.cancel(transfer); }});
-        FetchResponse response{head.status, std::string(standardReasonPhrase(head.status).value_or("")),
-                               head.url, head.headers, 0};
+        FetchResponse response{
+            head.status, std::string(standardReasonPhrase(head.status, ReasonPhrases::Rfc9110).value_or("")),
+            head.url, head.headers, 0};
         {
             const std::lock_guard guard(shared->mutex);
             shared->requests.erase(requestId);

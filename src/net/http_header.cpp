@@ -8,7 +8,7 @@ namespace launcher::net {
 namespace {
 
 bool isTokenChar(char c) {
-    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+    if (encoding::isAsciiDigit(c) || encoding::isAsciiLetter(c)) {
         return true;
     }
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
 namespace launcher::net {
@@ -76,18 +77,36 @@ constexpr std::array phrases{
 
 static_assert(std::ranges::is_sorted(phrases, {}, &Entry::first));
 
-} // namespace
+// Where the names before RFC 9110 differ.
+constexpr std::array phrasesBeforeRfc9110{
+    Entry{413, "Payload Too Large"},
+    Entry{418, "I'm a teapot"},
+    Entry{422, "Unprocessable Entity"},
+};
 
-std::optional<std::string_view> standardReasonPhrase(unsigned status) {
-    const auto* found = std::ranges::lower_bound(phrases, status, {}, &Entry::first);
-    if (found == phrases.end() || found->first != status) {
+static_assert(std::ranges::is_sorted(phrasesBeforeRfc9110, {}, &Entry::first));
+
+std::optional<std::string_view> lookUp(std::span<const Entry> table, unsigned status) {
+    const auto found = std::ranges::lower_bound(table, status, {}, &Entry::first);
+    if (found == table.end() || found->first != status) {
         return std::nullopt;
     }
     return found->second;
 }
 
-std::string_view reasonPhrase(unsigned status) {
-    return standardReasonPhrase(status).value_or("<unknown status code>");
+} // namespace
+
+std::optional<std::string_view> standardReasonPhrase(unsigned status, ReasonPhrases names) {
+    if (names == ReasonPhrases::BeforeRfc9110) {
+        if (const auto phrase = lookUp(phrasesBeforeRfc9110, status)) {
+            return phrase;
+        }
+    }
+    return lookUp(phrases, status);
+}
+
+std::string_view reasonPhrase(unsigned status, ReasonPhrases names) {
+    return standardReasonPhrase(status, names).value_or("<unknown status code>");
 }
 
 } // namespace launcher::net

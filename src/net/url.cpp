@@ -1,15 +1,14 @@
 #include "net/url.hpp"
 
+#include "encoding/ascii_case.hpp"
+
+#include <algorithm>
 #include <charconv>
 #include <curl/curl.h>
 #include <memory>
 
 namespace launcher::net {
 namespace {
-
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 struct UrlDeleter {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -32,18 +31,17 @@ Part getPart(CURLU* url, CURLUPart which, unsigned flags) {
 
 std::optional<std::string> urlScheme(std::string_view url) {
     const auto colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAlpha(url.front())) {
+    if (colon == std::string_view::npos || colon == 0 || !encoding::isAsciiLetter(url.front())) {
         return std::nullopt;
     }
-    std::string scheme;
-    for (const char c : url.substr(0, colon)) {
-        const bool allowed = isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-        if (!allowed) {
-            return std::nullopt;
-        }
-        scheme += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string_view scheme = url.substr(0, colon);
+    const bool allowed = std::ranges::all_of(scheme, [](char c) {
+        return encoding::isAsciiLetter(c) || encoding::isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+    });
+    if (!allowed) {
+        return std::nullopt;
     }
-    return scheme;
+    return encoding::toAsciiLower(scheme);
 }
 
 std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {

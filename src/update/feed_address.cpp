@@ -1,5 +1,6 @@
 #include "update/feed_address.hpp"
 
+#include "encoding/percent.hpp"
 #include "encoding/text.hpp"
 #include "update/url.hpp"
 
@@ -8,22 +9,6 @@
 
 namespace launcher::update {
 
-std::string percentEncodeVersion(std::string_view version) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : version) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || byte == '+' || byte >= 0x80) {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
-}
-
 std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpoint,
                                                           const FeedValues& values) {
     auto normalised = parseUrl(endpoint);
@@ -31,7 +16,8 @@ std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpo
         return std::unexpected(UpdaterError{UpdaterErrorKind::Url, normalised.error()});
     }
     std::string address = std::move(normalised->text);
-    const std::string version = percentEncodeVersion(values.currentVersion);
+    const std::string version =
+        encoding::percentEncode(values.currentVersion, encoding::Unescaped::PrintableExceptPlus);
     const std::array<std::pair<std::string_view, std::string_view>, 4> names = {{
         {"current_version", version},
         {"target", values.target},

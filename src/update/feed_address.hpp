@@ -16,10 +16,8 @@ struct FeedValues {
     std::string bundleType;
 };
 
-// Control characters, "+" and every non-ASCII byte become %XX (upper-case hex digits).
-std::string percentEncodeVersion(std::string_view version);
-
-// Replaces "{{current_version}}", "{{target}}", "{{arch}}" and "{{bundle_type}}", first in their
+// Replaces "{{current_version}}" (the version with control characters, "+" and every non-ASCII byte
+// percent-encoded), "{{target}}", "{{arch}}" and "{{bundle_type}}", first in their
 // percent-encoded form (as they stand in a normalised path) and then as typed (in a query). A
 // result that is no longer a URL is a URL error.
 std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpoint,

@@ -1,7 +1,8 @@
 #include "update/hand_over.hpp"
 
-#include "platform/utf16.hpp"
-#include "update/utf8.hpp"
+#include "encoding/utf16.hpp"
+#include "encoding/utf8.hpp"
+#include "encoding/utf8_path.hpp"
 
 namespace launcher::update {
 
@@ -23,7 +24,7 @@ std::string_view startErrorText(platform::StartError error) {
 
 UpdaterError startError(const std::filesystem::path& file, std::string_view reason) {
     return {UpdaterErrorKind::InstallerStart,
-            "failed to start the installer " + pathToUtf8(file) + ": " + std::string(reason)};
+            "failed to start the installer " + encoding::pathToUtf8(file) + ": " + std::string(reason)};
 }
 
 } // namespace
@@ -34,10 +35,11 @@ std::expected<void, UpdaterError> handOver(const PreparedInstaller& installer, c
     if (!std::filesystem::is_regular_file(installer.installer, error)) {
         return std::unexpected(
             UpdaterError{UpdaterErrorKind::InstallerStart,
-                         "the installer " + pathToUtf8(installer.installer) + " is missing"});
+                         "the installer " + encoding::pathToUtf8(installer.installer) + " is missing"});
     }
-    const auto file = platform::utf8ToUtf16(pathToUtf8(launch.file));
-    const auto parameters = platform::utf8ToUtf16(replaceInvalidUtf8(launch.parameters));
+    const auto file = encoding::utf8ToUtf16(encoding::pathToUtf8(launch.file));
+    const auto parameters = encoding::utf8ToUtf16(
+        encoding::repairUtf8(launch.parameters, encoding::InvalidUtf8::EachByteReplaced));
     if (!file || !parameters) {
         return std::unexpected(startError(launch.file, "its command line is not valid Unicode"));
     }

@@ -1,7 +1,7 @@
 #include "update/installer_parameters.hpp"
 
 #include "encoding/text.hpp"
-#include "update/utf8.hpp"
+#include "encoding/utf8.hpp"
 
 namespace launcher::update {
 
@@ -51,7 +51,7 @@ std::string_view msiexecModeArgument(InstallMode mode) {
 }
 
 std::string escapeLaunchAppArg(std::string_view argument) {
-    std::string text = replaceInvalidUtf8(argument);
+    std::string text = encoding::repairUtf8(argument, encoding::InvalidUtf8::EachByteReplaced);
     if (text.empty()) {
         return "\"\"\"\"";
     }
@@ -90,7 +90,7 @@ std::string installerParameters(const InstallerCommand& command) {
 }
 
 std::string msiexecPath(const std::optional<std::string>& systemRoot) {
-    if (systemRoot && isValidUtf8(*systemRoot)) {
+    if (systemRoot && encoding::isValidUtf8(*systemRoot)) {
         return *systemRoot + "\\System32\\msiexec.exe";
     }
     return "msiexec.exe";

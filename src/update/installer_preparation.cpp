@@ -1,7 +1,7 @@
 #include "update/installer_preparation.hpp"
 
+#include "encoding/utf8_path.hpp"
 #include "update/package_format.hpp"
-#include "update/utf8.hpp"
 
 #include <fstream>
 #include <random>
@@ -12,7 +12,7 @@ namespace {
 
 UpdaterError ioError(const std::string& what, const std::filesystem::path& path,
                      const std::error_code& error) {
-    return {UpdaterErrorKind::Io, what + " " + pathToUtf8(path) + ": " + error.message()};
+    return {UpdaterErrorKind::Io, what + " " + encoding::pathToUtf8(path) + ": " + error.message()};
 }
 
 std::string randomSuffix() {
@@ -35,7 +35,8 @@ std::expected<void, UpdaterError> writeFile(const std::filesystem::path& path,
         out.close();
     }
     if (!out) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "failed to write " + pathToUtf8(path)});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "failed to write " + encoding::pathToUtf8(path)});
     }
     return {};
 }
@@ -55,7 +56,7 @@ std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std
     const std::string stem = std::string(appName) + "-" + std::string(version) + "-updater-";
     std::error_code error;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path folder = tempDir / pathFromUtf8(stem + randomSuffix());
+        std::filesystem::path folder = tempDir / encoding::pathFromUtf8(stem + randomSuffix());
         if (std::filesystem::create_directory(folder, error)) {
             return folder;
         }
@@ -63,8 +64,8 @@ std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std
             return std::unexpected(ioError("failed to create", folder, error));
         }
     }
-    return std::unexpected(
-        UpdaterError{UpdaterErrorKind::Io, "failed to create a new folder in " + pathToUtf8(tempDir)});
+    return std::unexpected(UpdaterError{UpdaterErrorKind::Io,
+                                        "failed to create a new folder in " + encoding::pathToUtf8(tempDir)});
 }
 
 std::expected<PreparedInstaller, UpdaterError> findExtractedInstaller(const std::filesystem::path& folder) {
@@ -102,8 +103,9 @@ std::expected<PreparedInstaller, UpdaterError> prepareInstaller(std::span<const 
         return findExtractedInstaller(*folder);
     }
     const bool msi = *kind == PackageFormat::Msi;
-    const std::filesystem::path installer = *folder / pathFromUtf8(request.appName + "-" + request.version +
-                                                                   "-installer" + (msi ? ".msi" : ".exe"));
+    const std::filesystem::path installer =
+        *folder / encoding::pathFromUtf8(request.appName + "-" + request.version + "-installer" +
+                                         (msi ? ".msi" : ".exe"));
     if (auto written = writeFile(installer, package); !written) {
         return std::unexpected(written.error());
     }
@@ -111,14 +113,14 @@ std::expected<PreparedInstaller, UpdaterError> prepareInstaller(std::span<const 
 }
 
 InstallerLaunch installerLaunch(const PreparedInstaller& installer, const InstallRequest& request) {
-    InstallerCommand command{installer.kind, pathToUtf8(installer.installer), request.mode,
+    InstallerCommand command{installer.kind, encoding::pathToUtf8(installer.installer), request.mode,
                              std::vector<std::string>(), request.installerArgs};
     if (request.processArgs.size() > 1) {
         command.launcherArgs.assign(request.processArgs.begin() + 1, request.processArgs.end());
     }
     const std::filesystem::path file = installer.kind == InstallerKind::Nsis
                                            ? installer.installer
-                                           : pathFromUtf8(msiexecPath(request.systemRoot));
+                                           : encoding::pathFromUtf8(msiexecPath(request.systemRoot));
     return {file, installerParameters(command)};
 }
 

@@ -1,7 +1,7 @@
 #include "update/minisign.hpp"
 
 #include "encoding/base64.hpp"
-#include "update/utf8.hpp"
+#include "encoding/utf8.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -20,7 +20,7 @@ std::expected<std::string, UpdaterError> decodeFileText(std::string_view base64,
             UpdaterError{UpdaterErrorKind::Base64, "the " + std::string(what) + " is not valid Base64"});
     }
     std::string text(bytes->begin(), bytes->end());
-    if (!isValidUtf8(text)) {
+    if (!encoding::isValidUtf8(text)) {
         return std::unexpected(UpdaterError{UpdaterErrorKind::SignatureText,
                                             "the " + std::string(what) + " \"" + std::string(base64) +
                                                 "\" does not decode to UTF-8 text"});

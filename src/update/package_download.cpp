@@ -1,5 +1,6 @@
 #include "update/package_download.hpp"
 
+#include "net/content_length.hpp"
 #include "platform/large_pages.hpp"
 #include "update/package_verifier.hpp"
 #include "update/transfer_rules.hpp"
@@ -37,11 +38,11 @@ struct Download {
 
 void Download::onHead(const net::ResponseHead& head) {
     if (head.status < 200 || head.status > 299) {
-        fail(downloadStatusError(static_cast<int>(head.status)));
+        fail(downloadStatusError(head.status));
         return;
     }
     if (const auto length = net::findHeader(head.headers, "Content-Length")) {
-        total = parseContentLength(*length);
+        total = net::parseContentLength(*length);
     }
     if (auto tooLarge = announcedSizeError(total)) {
         fail(std::move(*tooLarge));

@@ -23,15 +23,9 @@ std::string updaterUserAgent();
 // compare without regard to case).
 HeaderList requestHeaders(const HeaderList& extra, std::string_view mediaType);
 
-// "Download request failed with status: 404 Not Found".
-UpdaterError downloadStatusError(int status);
-
-// The standard reason phrase, or "<unknown status code>".
-std::string_view reasonPhrase(int status);
-
-// The announced package size: visible ASCII (or tabs) that reads as an unsigned decimal fitting in
-// 64 bits, an optional leading "+" allowed. Anything else means the size is not known.
-std::optional<std::uint64_t> parseContentLength(std::string_view value);
+// "Download request failed with status: 404 Not Found": the reason phrase by the names before
+// RFC 9110 ("413 Payload Too Large"), or "<unknown status code>".
+UpdaterError downloadStatusError(unsigned status);
 
 inline constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
 

@@ -1,5 +1,9 @@
 #include "update/url.hpp"
 
+#include "encoding/ascii_case.hpp"
+#include "encoding/hex_digit.hpp"
+#include "encoding/percent.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -8,47 +12,6 @@ namespace launcher::update {
 namespace {
 
 constexpr std::array<std::string_view, 6> specialSchemes = {"http", "https", "ws", "wss", "ftp", "file"};
-
-bool isAlpha(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-char toLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-enum class Component { Path, Query, Fragment };
-
-bool mustEncode(unsigned char c, Component component) {
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>') {
-        return true;
-    }
-    switch (component) {
-    case Component::Path:
-        return c == '`' || c == '{' || c == '}';
-    case Component::Query:
-        return c == '\'';
-    case Component::Fragment:
-        return c == '`';
-    }
-    return false;
-}
-
-void appendEncoded(std::string& out, std::string_view part, Component component) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (const char c : part) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (mustEncode(byte, component)) {
-            out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-}
 
 bool isForbiddenHostChar(char c) {
     constexpr std::string_view forbidden = " #%/:<>?@[\\]^|";
@@ -60,27 +23,24 @@ std::expected<std::string, std::string> normaliseHost(std::string_view host) {
         return std::unexpected("empty host");
     }
     if (host.front() == '[') {
-        const bool valid =
-            host.size() > 2 && host.back() == ']' &&
-            std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
-                return isDigit(c) || (toLower(c) >= 'a' && toLower(c) <= 'f') || c == ':' || c == '.';
-            });
+        const bool valid = host.size() > 2 && host.back() == ']' &&
+                           std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+                               return encoding::isHexDigit(c) || c == ':' || c == '.';
+                           });
         if (!valid) {
             return std::unexpected("invalid IPv6 address");
         }
     } else if (std::any_of(host.begin(), host.end(), isForbiddenHostChar)) {
         return std::unexpected("invalid domain character");
     }
-    std::string lower(host);
-    std::transform(lower.begin(), lower.end(), lower.begin(), toLower);
-    return lower;
+    return encoding::toAsciiLower(host);
 }
 
 std::expected<void, std::string> checkPort(std::string_view port) {
     if (port.empty()) {
         return {};
     }
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit) ||
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), encoding::isAsciiDigit) ||
         std::stoul(std::string(port)) > 65535) {
         return std::unexpected("invalid port number");
     }
@@ -103,14 +63,14 @@ void appendTail(std::string& out, std::string_view tail) {
         hasQuery = true;
         tail = tail.substr(0, mark);
     }
-    appendEncoded(out, tail, Component::Path);
+    out += encoding::percentEncode(tail, encoding::Unescaped::UrlPath);
     if (hasQuery) {
         out += '?';
-        appendEncoded(out, query, Component::Query);
+        out += encoding::percentEncode(query, encoding::Unescaped::UrlQuery);
     }
     if (hasFragment) {
         out += '#';
-        appendEncoded(out, fragment, Component::Fragment);
+        out += encoding::percentEncode(fragment, encoding::Unescaped::UrlFragment);
     }
 }
 
@@ -129,14 +89,15 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
                  [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
 
     const std::size_t colon = input.find(':');
-    if (colon == std::string::npos || colon == 0 || !isAlpha(input.front()) ||
-        !std::all_of(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](char c) { return isAlpha(c) || isDigit(c) || c == '+' || c == '-' || c == '.'; })) {
+    if (colon == std::string::npos || colon == 0 || !encoding::isAsciiLetter(input.front()) ||
+        !std::all_of(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+            return encoding::isAsciiLetter(c) || encoding::isAsciiDigit(c) || c == '+' || c == '-' ||
+                   c == '.';
+        })) {
         return std::unexpected("relative URL without a base");
     }
     Url url;
-    url.scheme = input.substr(0, colon);
-    std::transform(url.scheme.begin(), url.scheme.end(), url.scheme.begin(), toLower);
+    url.scheme = encoding::toAsciiLower(std::string_view(input).substr(0, colon));
     std::string_view rest = std::string_view(input).substr(colon + 1);
 
     const bool special =
@@ -179,7 +140,7 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
     }
 
     url.text = url.scheme + "://";
-    appendEncoded(url.text, userInfo, Component::Path);
+    url.text += encoding::percentEncode(userInfo, encoding::Unescaped::UrlPath);
     url.text += url.host;
     if (!port.empty()) {
         url.text += ':';

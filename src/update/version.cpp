@@ -1,5 +1,7 @@
 #include "update/version.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <algorithm>
 
 namespace launcher::update {
@@ -7,11 +9,11 @@ namespace launcher::update {
 namespace {
 
 bool isDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && std::all_of(s.begin(), s.end(), encoding::isAsciiDigit);
 }
 
 bool isIdentifierChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return encoding::isAsciiDigit(c) || encoding::isAsciiLetter(c) || c == '-';
 }
 
 std::string quote(std::string_view text) {

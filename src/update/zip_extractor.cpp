@@ -1,5 +1,7 @@
 #include "update/zip_extractor.hpp"
 
+#include "encoding/ascii_case.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <locale.h>
@@ -71,8 +73,7 @@ bool isContainedEntryName(std::string_view name) {
     if (name.empty() || name.front() == '/' || name.front() == '\\') {
         return false;
     }
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (name.size() >= 2 && isLetter(name[0]) && name[1] == ':') {
+    if (name.size() >= 2 && encoding::isAsciiLetter(name[0]) && name[1] == ':') {
         return false;
     }
     // A name of only "." and empty components is the folder itself: a file under it would

@@ -1,6 +1,6 @@
 #include "platform/environment.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@ namespace launcher::platform {
 
 std::optional<std::string> environmentVariable(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr || !utf8ToUtf16(value)) {
+    if (value == nullptr || !encoding::utf8ToUtf16(value)) {
         return std::nullopt;
     }
     return std::string(value);

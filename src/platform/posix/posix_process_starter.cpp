@@ -1,10 +1,9 @@
 #include "platform/posix/posix_process_starter.hpp"
 
 #include "encoding/ascii_case.hpp"
-
+#include "encoding/utf16.hpp"
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/windows_command_line.hpp"
-#include "platform/utf16.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,9 +45,9 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
         !encoding::equalsIgnoringAsciiCase(request.verb, u"runas")) {
         return std::unexpected(StartError::Unsupported);
     }
-    const auto file = utf16ToUtf8(request.file);
-    const auto parameters = utf16ToUtf8(request.parameters);
-    const auto directory = utf16ToUtf8(request.directory);
+    const auto file = encoding::utf16ToUtf8(request.file);
+    const auto parameters = encoding::utf16ToUtf8(request.parameters);
+    const auto directory = encoding::utf16ToUtf8(request.directory);
     if (!file || !parameters || !directory) {
         return std::unexpected(StartError::Failed);
     }

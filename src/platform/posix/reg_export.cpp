@@ -1,25 +1,13 @@
 #include "platform/posix/reg_export.hpp"
 
 #include "encoding/ascii_case.hpp"
+#include "encoding/hex_digit.hpp"
 
 #include <algorithm>
 #include <optional>
 
 namespace launcher::platform {
 namespace {
-
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
 
 // A quoted text starting after its opening quote; `pos` ends past the closing quote.
 std::optional<std::u16string> readQuoted(std::u16string_view line, std::size_t& pos) {
@@ -66,8 +54,8 @@ std::optional<std::vector<std::uint8_t>> readHexBytes(std::u16string_view text) 
             ++pos;
             continue;
         }
-        const int high = hexValue(c);
-        const int low = pos + 1 < text.size() ? hexValue(text[pos + 1]) : -1;
+        const int high = encoding::hexDigitValue(c);
+        const int low = pos + 1 < text.size() ? encoding::hexDigitValue(text[pos + 1]) : -1;
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
@@ -107,7 +95,7 @@ std::optional<HiveValue> readValue(std::u16string_view text) {
     if (rest.starts_with(u"dword:") && rest.size() == 14) {
         std::uint32_t dword = 0;
         for (const char16_t c : rest.substr(6)) {
-            const int digit = hexValue(c);
+            const int digit = encoding::hexDigitValue(c);
             if (digit < 0) {
                 return std::nullopt;
             }
@@ -129,7 +117,7 @@ std::optional<HiveValue> readValue(std::u16string_view text) {
             return std::nullopt;
         }
         for (const char16_t c : rest.substr(4, close - 4)) {
-            const int digit = hexValue(c);
+            const int digit = encoding::hexDigitValue(c);
             if (digit < 0) {
                 return std::nullopt;
             }

@@ -1,63 +1,30 @@
 #include "platform/posix/wine_hive_text.hpp"
 
+#include "encoding/hex_digit.hpp"
+#include "encoding/utf16.hpp"
+#include "encoding/utf8.hpp"
+
 #include <array>
 #include <cstdio>
 
 namespace launcher::platform {
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    return static_cast<unsigned>(c - 'A' + 10);
-}
-
 bool isOctalDigit(char c) {
     return c >= '0' && c <= '7';
 }
 
-// Wine writes only ASCII, but a hand-edited file may hold raw UTF-8; a byte that starts no valid
-// sequence is taken as a Latin-1 character.
+// Wine writes only ASCII, but a hand-edited file may hold raw UTF-8.
 std::size_t decodeRawCharacter(std::string_view text, std::size_t pos, std::u16string& out) {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    }
-    bool valid = length > 0 && text.size() - pos >= length;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[pos + k]);
-        valid = (next & 0xC0) == 0x80;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    valid =
-        valid && codePoint >= minimum && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-    if (!valid) {
-        out.push_back(lead);
+    const encoding::Utf8Sequence sequence = encoding::readUtf8(text, pos);
+    if (!sequence.wellFormed) {
+        // The hive reader's own policy: a byte that starts no well-formed sequence is taken as a
+        // Latin-1 character, and the next byte is read afresh.
+        out.push_back(static_cast<unsigned char>(text[pos]));
         return 1;
     }
-    if (codePoint < 0x10000) {
-        out.push_back(static_cast<char16_t>(codePoint));
-    } else {
-        codePoint -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
-    }
-    return length;
+    encoding::appendUtf16(out, sequence.codePoint);
+    return sequence.length;
 }
 
 void appendHex(std::string& out, unsigned long long value, int width) {
@@ -85,8 +52,8 @@ std::optional<std::uint32_t> parseTypeSuffix(std::string_view text, std::size_t&
     }
     std::uint32_t type = 0;
     std::size_t digits = 0;
-    for (++pos; pos < text.size() && isHexDigit(text[pos]) && digits < 8; ++pos, ++digits) {
-        type = type * 16 + hexValue(text[pos]);
+    for (++pos; pos < text.size() && encoding::isHexDigit(text[pos]) && digits < 8; ++pos, ++digits) {
+        type = type * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos]));
     }
     if (digits == 0 || text.substr(pos, 2) != "):") {
         return std::nullopt;
@@ -112,12 +79,12 @@ std::optional<std::vector<std::uint8_t>> parseHexBytes(std::string_view text) {
             pos += 2;
             continue;
         }
-        if (!isHexDigit(text[pos])) {
+        if (!encoding::isHexDigit(text[pos])) {
             return std::nullopt;
         }
-        unsigned byte = hexValue(text[pos++]);
-        if (pos < text.size() && isHexDigit(text[pos])) {
-            byte = byte * 16 + hexValue(text[pos++]);
+        unsigned byte = static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
+        if (pos < text.size() && encoding::isHexDigit(text[pos])) {
+            byte = byte * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
         }
         bytes.push_back(static_cast<std::uint8_t>(byte));
         skipBlanks();
@@ -152,7 +119,7 @@ std::string escapeHiveText(std::u16string_view text, std::string_view quoted) {
         const bool hasNext = i + 1 < text.size();
         const char16_t next = hasNext ? text[i + 1] : u'\0';
         if (unit > 127) {
-            const bool nextIsHex = hasNext && next < 128 && isHexDigit(static_cast<char>(next));
+            const bool nextIsHex = hasNext && encoding::hexDigitValue(next) >= 0;
             out += "\\x";
             appendHex(out, unit, nextIsHex ? 4 : 1);
         } else if (unit < 32) {
@@ -220,13 +187,14 @@ std::optional<std::u16string> unescapeHiveText(std::string_view text, std::size_
             out.push_back(u'\v');
             break;
         case 'x': {
-            if (pos == text.size() || !isHexDigit(text[pos])) {
+            if (pos == text.size() || !encoding::isHexDigit(text[pos])) {
                 out.push_back(u'x');
                 break;
             }
             unsigned unit = 0;
-            for (int digits = 0; digits < 4 && pos < text.size() && isHexDigit(text[pos]); ++digits) {
-                unit = unit * 16 + hexValue(text[pos++]);
+            for (int digits = 0; digits < 4 && pos < text.size() && encoding::isHexDigit(text[pos]);
+                 ++digits) {
+                unit = unit * 16 + static_cast<unsigned>(encoding::hexDigitValue(text[pos++]));
             }
             out.push_back(static_cast<char16_t>(unit));
             break;
@@ -349,10 +317,10 @@ std::optional<HiveValue> parseHiveValue(std::string_view text) {
         }
         unsigned long dword = 0;
         for (const char c : digits) {
-            if (!isHexDigit(c)) {
+            if (!encoding::isHexDigit(c)) {
                 return std::nullopt;
             }
-            dword = dword * 16 + hexValue(c);
+            dword = dword * 16 + static_cast<unsigned>(encoding::hexDigitValue(c));
         }
         value.type = 4;
         for (int shift = 0; shift < 32; shift += 8) {

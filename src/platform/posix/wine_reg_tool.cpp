@@ -1,10 +1,10 @@
 #include "platform/posix/wine_reg_tool.hpp"
 
+#include "encoding/utf16.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/posix/hive_file.hpp"
 #include "platform/posix/reg_export.hpp"
 #include "platform/posix/spawn.hpp"
-#include "platform/utf16.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -14,7 +14,7 @@ namespace launcher::platform {
 namespace {
 
 std::optional<std::string> fullKeyName(std::u16string_view subKey) {
-    return utf16ToUtf8(u"HKCU\\" + std::u16string(subKey));
+    return encoding::utf16ToUtf8(u"HKCU\\" + std::u16string(subKey));
 }
 
 // A folder of our own for one export, removed with everything in it.
@@ -121,8 +121,8 @@ WineRegTool::exportKey(std::u16string_view subKey) const {
 std::expected<void, RegistryError>
 WineRegTool::setString(std::u16string_view subKey, std::u16string_view name, std::u16string_view text) const {
     const auto key = fullKeyName(subKey);
-    const auto valueName = utf16ToUtf8(name);
-    const auto data = utf16ToUtf8(text);
+    const auto valueName = encoding::utf16ToUtf8(name);
+    const auto data = encoding::utf16ToUtf8(text);
     if (!key || !valueName || !data || text.find(u'\0') != std::u16string_view::npos ||
         name.find(u'\0') != std::u16string_view::npos) {
         return std::unexpected(RegistryError::Failed);

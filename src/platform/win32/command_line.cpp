@@ -1,6 +1,6 @@
 #include "platform/win32/command_line.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
 
 // clang-format off: the shell headers need <windows.h> before them.
@@ -18,7 +18,7 @@ std::vector<std::string> commandLineArguments() {
         return result;
     }
     for (int i = 0; i < count; ++i) {
-        result.push_back(utf16ToUtf8Lossy(fromWide(arguments[i])));
+        result.push_back(encoding::utf16ToUtf8Lossy(fromWide(arguments[i])));
     }
     LocalFree(arguments);
     return result;

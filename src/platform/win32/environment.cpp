@@ -1,6 +1,6 @@
 #include "platform/environment.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
 
 #include <vector>
@@ -9,7 +9,7 @@
 namespace launcher::platform {
 
 std::optional<std::string> environmentVariable(std::string_view name) {
-    const auto wideName = utf8ToUtf16(name);
+    const auto wideName = encoding::utf8ToUtf16(name);
     if (!wideName) {
         return std::nullopt;
     }
@@ -26,7 +26,7 @@ std::optional<std::string> environmentVariable(std::string_view name) {
             return std::string();
         }
         if (length < buffer.size()) {
-            return utf16ToUtf8(fromWide(std::wstring_view(buffer.data(), length)));
+            return encoding::utf16ToUtf8(fromWide(std::wstring_view(buffer.data(), length)));
         }
         buffer.resize(length);
     }

@@ -1,6 +1,6 @@
 #include "platform/known_folders.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
 
 #include <vector>
@@ -14,7 +14,7 @@
 namespace launcher::platform {
 
 std::expected<std::filesystem::path, std::string> applicationDataFolder(std::string_view identifier) {
-    const auto name = utf8ToUtf16(identifier);
+    const auto name = encoding::utf8ToUtf16(identifier);
     if (!name || name->empty() || *name == u"." || *name == u".." ||
         name->find_first_of(u"\\/:") != std::u16string::npos) {
         return std::unexpected("not a folder name: " + std::string(identifier));

@@ -2,7 +2,6 @@
 #include "hive_values.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "platform/posix/wine_registry.hpp"
-#include "platform/utf16.hpp"
 #include "support/temp_prefix.hpp"
 
 #include <gtest/gtest.h>

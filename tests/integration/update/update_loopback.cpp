@@ -1,6 +1,6 @@
 #include "update_loopback.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "update/updater_settings.hpp"
 
 #include <archive.h>
@@ -213,7 +213,7 @@ RecordingStarter::shellExecute(const platform::ShellExecuteRequest& request) {
 }
 
 std::string RecordingStarter::describe(const platform::ShellExecuteRequest& request) {
-    const auto text = [](const std::u16string& value) { return platform::utf16ToUtf8(value).value_or("?"); };
+    const auto text = [](const std::u16string& value) { return encoding::utf16ToUtf8(value).value_or("?"); };
     return text(request.verb) + " " + text(request.file) + " | " + text(request.parameters) +
            " | dir=" + text(request.directory) + " show=" + std::to_string(static_cast<int>(request.show));
 }

@@ -1,5 +1,6 @@
 #include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
+#include "encoding/hex_digit.hpp"
 #include "encoding/percent.hpp"
 #include "encoding/text.hpp"
 
@@ -54,8 +55,64 @@ TEST(Percent, DecodesOnlyCompleteEscapes) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(percentDecode(c.text), c.decoded);
     }
-    EXPECT_EQ(hexDigitValue('g'), -1);
+}
+
+TEST(HexDigit, OnlyAsciiHexadecimalDigitsHaveAValue) {
+    EXPECT_EQ(hexDigitValue('0'), 0);
+    EXPECT_EQ(hexDigitValue('9'), 9);
+    EXPECT_EQ(hexDigitValue('a'), 10);
     EXPECT_EQ(hexDigitValue('F'), 15);
+    EXPECT_EQ(hexDigitValue('g'), -1);
+    EXPECT_EQ(hexDigitValue('\xB0'), -1);
+    EXPECT_EQ(hexDigitValue(u'f'), 15);
+    EXPECT_EQ(hexDigitValue(u'\uFF10'), -1); // a full-width digit
+    EXPECT_EQ(hexDigitValue(u'\u0141'), -1); // 'A' + 0x100
+    EXPECT_TRUE(isHexDigit('c'));
+    EXPECT_FALSE(isHexDigit(':'));
+}
+
+// Each set escapes control characters, DEL and every byte past ASCII; they differ in printable
+// ASCII only. The row of a set shows which printable characters it escapes.
+TEST(Percent, EncodesEveryByteOutsideItsUnescapedSet) {
+    constexpr std::string_view printable = " !\"#$%&'()*+,-./09:;<=>?@AZ[\\]^_`az{|}~";
+    const struct {
+        Unescaped set;
+        std::string_view encoded;
+    } cases[] = {
+        {Unescaped::UnreservedAndSlash,
+         "%20%21%22%23%24%25%26%27%28%29%2A%2B%2C-./09%3A%3B%3C%3D%3E%3F%40AZ%5B%5C%5D%5E_%60az%7B%7C%7D~"},
+        {Unescaped::PrintableExceptPlus, " !\"#$%&'()*%2B,-./09:;<=>?@AZ[\\]^_`az{|}~"},
+        {Unescaped::UrlPath, "%20!%22#$%&'()*+,-./09:;%3C=%3E?@AZ[\\]^_%60az%7B|%7D~"},
+        {Unescaped::UrlQuery, "%20!%22#$%&%27()*+,-./09:;%3C=%3E?@AZ[\\]^_`az{|}~"},
+        {Unescaped::UrlFragment, "%20!%22#$%&'()*+,-./09:;%3C=%3E?@AZ[\\]^_%60az{|}~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.set));
+        EXPECT_EQ(percentEncode(printable, c.set), c.encoded);
+        EXPECT_EQ(percentEncode(std::string_view("\0\x1F\x7F\x80\xC3\xA9\xFF", 7), c.set),
+                  "%00%1F%7F%80%C3%A9%FF");
+        EXPECT_EQ(percentDecode(percentEncode(printable, c.set)), printable);
+    }
+    // A version in a feed address: build metadata's "+" is escaped, the rest of the text stays.
+    EXPECT_EQ(percentEncode("1.0.1", Unescaped::PrintableExceptPlus), "1.0.1");
+    EXPECT_EQ(percentEncode("1.0.1+build5", Unescaped::PrintableExceptPlus), "1.0.1%2Bbuild5");
+    EXPECT_EQ(percentEncode("1.0.1-\xC3\xA9", Unescaped::PrintableExceptPlus), "1.0.1-%C3%A9");
+    EXPECT_EQ(percentEncode(std::string("\x00\x1F\x7F~ ", 5), Unescaped::PrintableExceptPlus), "%00%1F%7F~ ");
+}
+
+TEST(AsciiCase, OnlyAsciiLettersAndDigitsAreLettersAndDigits) {
+    EXPECT_TRUE(isAsciiLetter('a'));
+    EXPECT_TRUE(isAsciiLetter('Z'));
+    EXPECT_FALSE(isAsciiLetter('@'));
+    EXPECT_FALSE(isAsciiLetter('['));
+    EXPECT_FALSE(isAsciiLetter('`'));
+    EXPECT_FALSE(isAsciiLetter('{'));
+    EXPECT_FALSE(isAsciiLetter('\xE9'));
+    EXPECT_TRUE(isAsciiDigit('0'));
+    EXPECT_TRUE(isAsciiDigit('9'));
+    EXPECT_FALSE(isAsciiDigit('/'));
+    EXPECT_FALSE(isAsciiDigit(':'));
+    EXPECT_FALSE(isAsciiDigit('\xB2'));
 }
 
 // Only A-Z fold: a locale's own rules (a Turkish dotless i, Cyrillic capitals) never apply.

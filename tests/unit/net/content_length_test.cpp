@@ -15,7 +15,9 @@ TEST(ContentLength, OnlyAPlainUnsignedDecimalThatFitsIn64BitsCounts) {
     } cases[] = {
         {"0", 0},
         {"1234", 1234},
+        {"1048576", 1048576},
         {"+1234", 1234},
+        {"+5", 5},
         {"007", 7},
         {"18446744073709551615", max},
         {"18446744073709551616", std::nullopt}, // one more than fits
@@ -24,13 +26,15 @@ TEST(ContentLength, OnlyAPlainUnsignedDecimalThatFitsIn64BitsCounts) {
         {"+", std::nullopt},
         {"++1", std::nullopt},
         {"-1", std::nullopt},
-        {"1 2", std::nullopt},  // a blank is not visible ASCII
+        {"1 2", std::nullopt}, // a blank is not visible ASCII
+        {" 5", std::nullopt},
         {"\t12", std::nullopt}, // a tab is allowed in the value but is not a digit
         {"12\t", std::nullopt},
         {"1e3", std::nullopt},
         {"0x10", std::nullopt},
         {"1,2", std::nullopt},
         {"\xd9\xa1", std::nullopt}, // a digit outside ASCII
+        {"5\xC3\xA9", std::nullopt},
         {std::string_view("1\0", 2), std::nullopt},
     };
     for (const auto& [value, length] : cases) {

@@ -27,9 +27,30 @@ TEST(ReasonPhrase, StandardCodesHaveTheirPhraseOthersTheUnknownText) {
         {599, "<unknown status code>"},
         {1000, "<unknown status code>"},
     };
-    for (const auto& [status, phrase] : cases) {
-        EXPECT_EQ(reasonPhrase(status), phrase) << status;
-        EXPECT_EQ(standardReasonPhrase(status).has_value(), phrase != "<unknown status code>") << status;
+    for (const ReasonPhrases names : {ReasonPhrases::Rfc9110, ReasonPhrases::BeforeRfc9110}) {
+        for (const auto& [status, phrase] : cases) {
+            EXPECT_EQ(reasonPhrase(status, names), phrase) << status;
+            EXPECT_EQ(standardReasonPhrase(status, names).has_value(), phrase != "<unknown status code>")
+                << status;
+        }
+    }
+}
+
+TEST(ReasonPhrase, TheNamesBeforeRfc9110DifferInThreeCodes) {
+    const struct {
+        unsigned status;
+        std::string_view rfc9110;
+        std::string_view beforeRfc9110;
+    } cases[] = {
+        {412, "Precondition Failed", "Precondition Failed"},
+        {413, "Content Too Large", "Payload Too Large"},
+        {418, "<unknown status code>", "I'm a teapot"},
+        {422, "Unprocessable Content", "Unprocessable Entity"},
+        {423, "Locked", "Locked"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reasonPhrase(c.status, ReasonPhrases::Rfc9110), c.rfc9110) << c.status;
+        EXPECT_EQ(reasonPhrase(c.status, ReasonPhrases::BeforeRfc9110), c.beforeRfc9110) << c.status;
     }
 }
 

@@ -29,13 +29,6 @@ TEST(FeedAddress, FillsPlaceholdersInPathAndQuery) {
     }
 }
 
-TEST(FeedAddress, EncodesControlCharactersPlusAndNonAsciiInTheVersion) {
-    EXPECT_EQ(percentEncodeVersion("1.0.1"), "1.0.1");
-    EXPECT_EQ(percentEncodeVersion("1.0.1+build5"), "1.0.1%2Bbuild5");
-    EXPECT_EQ(percentEncodeVersion("1.0.1-\xC3\xA9"), "1.0.1-%C3%A9");
-    EXPECT_EQ(percentEncodeVersion(std::string("\x00\x1F\x7F~ ", 5)), "%00%1F%7F~ ");
-}
-
 TEST(FeedAddress, AnAddressThatIsNoLongerAUrlIsAUrlError) {
     FeedValues values = windowsNsis;
     values.target = "bad host";

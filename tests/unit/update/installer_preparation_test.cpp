@@ -1,4 +1,4 @@
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "temp_folder.hpp"
 #include "update/hand_over.hpp"
 #include "update/installer_preparation.hpp"
@@ -44,7 +44,7 @@ public:
     std::expected<void, platform::StartError>
     shellExecute(const platform::ShellExecuteRequest& request) override {
         const auto text = [](const std::u16string& value) {
-            return platform::utf16ToUtf8(value).value_or("?");
+            return encoding::utf16ToUtf8(value).value_or("?");
         };
         m_events.push_back(text(request.verb) + " " + text(request.file) + " | " + text(request.parameters) +
                            " | dir=" + text(request.directory) +

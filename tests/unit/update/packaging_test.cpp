@@ -1,9 +1,9 @@
+#include "encoding/utf8_path.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
 #include "update/package_format.hpp"
 #include "update/bundle_type.hpp"
 #include "update/target.hpp"
-#include "update/utf8.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -105,9 +105,10 @@ TEST(BundleType, ThePackagingStepStampsTheBuiltExecutable) {
     ASSERT_TRUE(stampBundleTypeFile(probe, BundleType::AppImage).has_value());
     EXPECT_EQ(runProbe(probe), "appimage");
 
-    EXPECT_EQ(test::runProgram(UPDATE_STAMP_TOOL, {pathToUtf8(probe), "msi"}).status, 0);
+    EXPECT_EQ(test::runProgram(UPDATE_STAMP_TOOL, {encoding::pathToUtf8(probe), "msi"}).status, 0);
     EXPECT_EQ(runProbe(probe), "msi");
-    const test::ProgramRun unknown = test::runProgram(UPDATE_STAMP_TOOL, {pathToUtf8(probe), "zip"});
+    const test::ProgramRun unknown =
+        test::runProgram(UPDATE_STAMP_TOOL, {encoding::pathToUtf8(probe), "zip"});
     EXPECT_NE(unknown.status, 0);
     EXPECT_NE(unknown.output.find("unknown bundle type"), std::string::npos) << unknown.output;
 }

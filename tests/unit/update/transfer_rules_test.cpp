@@ -6,30 +6,6 @@
 namespace launcher::update {
 namespace {
 
-TEST(TransferRules, ContentLengthIsKnownOnlyWhenItIsAPlainNumber) {
-    const struct {
-        const char* value;
-        std::optional<std::uint64_t> total;
-    } cases[] = {
-        {"1048576", 1048576},
-        {"+5", 5},
-        {"0", 0},
-        {"18446744073709551615", UINT64_MAX},
-        {"18446744073709551616", std::nullopt},
-        {"", std::nullopt},
-        {"+", std::nullopt},
-        {" 5", std::nullopt},
-        {"5\t", std::nullopt},
-        {"-1", std::nullopt},
-        {"0x10", std::nullopt},
-        {"1e3", std::nullopt},
-        {"5\xC3\xA9", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(parseContentLength(c.value), c.total) << '"' << c.value << '"';
-    }
-}
-
 TEST(TransferRules, DownloadStatusNamesTheCodeAndItsPhrase) {
     EXPECT_EQ(downloadStatusError(404).message, "Download request failed with status: 404 Not Found");
     EXPECT_EQ(downloadStatusError(404).kind, UpdaterErrorKind::DownloadStatus);
@@ -37,6 +13,11 @@ TEST(TransferRules, DownloadStatusNamesTheCodeAndItsPhrase) {
               "Download request failed with status: 503 Service Unavailable");
     EXPECT_EQ(downloadStatusError(599).message,
               "Download request failed with status: 599 <unknown status code>");
+    // The names before RFC 9110, as the updater has always given them.
+    EXPECT_EQ(downloadStatusError(413).message, "Download request failed with status: 413 Payload Too Large");
+    EXPECT_EQ(downloadStatusError(418).message, "Download request failed with status: 418 I'm a teapot");
+    EXPECT_EQ(downloadStatusError(422).message,
+              "Download request failed with status: 422 Unprocessable Entity");
 }
 
 TEST(TransferRules, AcceptIsAddedUnlessTheExtraHeadersHoldOne) {

@@ -3,13 +3,13 @@
 // launcher's. It ends with status 0 only through the hand-over's process exit.
 // Wine gives every new process its own SYSTEMROOT, so a test's stand-in system folder arrives as
 // TARVEL_TEST_SYSTEMROOT and is put in place here, before the hand-over reads it.
+#include "encoding/utf8_path.hpp"
 #include "platform/environment.hpp"
-#include "platform/process_starter.hpp"
-#include "platform/win32/command_line.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process_exit.hpp"
+#include "platform/process_starter.hpp"
+#include "platform/win32/command_line.hpp"
 #include "update/update_installation.hpp"
-#include "update/utf8.hpp"
 
 #include <fstream>
 #include <iostream>
@@ -38,9 +38,9 @@ int wmain() {
         return 2;
     }
     if (const auto systemRoot = platform::environmentVariable("TARVEL_TEST_SYSTEMROOT")) {
-        SetEnvironmentVariableW(L"SYSTEMROOT", update::pathFromUtf8(*systemRoot).c_str());
+        SetEnvironmentVariableW(L"SYSTEMROOT", encoding::pathFromUtf8(*systemRoot).c_str());
     }
-    std::ifstream in(update::pathFromUtf8(*packagePath), std::ios::binary);
+    std::ifstream in(encoding::pathFromUtf8(*packagePath), std::ios::binary);
     const std::vector<std::uint8_t> package{std::istreambuf_iterator<char>(in),
                                             std::istreambuf_iterator<char>()};
 

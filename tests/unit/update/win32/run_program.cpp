@@ -1,6 +1,6 @@
 #include "run_program.hpp"
 
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 #include "support/win32/child_process.hpp"
 
 namespace launcher::update::test {
@@ -9,7 +9,7 @@ ProgramRun runProgram(const std::filesystem::path& program, const std::vector<st
     // The arguments here hold no quotes, so quoting those with blanks keeps each one whole.
     std::u16string tail;
     for (const auto& argument : arguments) {
-        const std::u16string text = platform::utf8ToUtf16(argument).value_or(u"\uFFFD");
+        const std::u16string text = encoding::utf8ToUtf16(argument).value_or(u"\uFFFD");
         tail += (tail.empty() ? u"" : u" ") +
                 (text.find(u' ') == std::u16string::npos ? text : u"\"" + text + u"\"");
     }

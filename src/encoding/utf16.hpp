@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace launcher::platform {
+namespace launcher::encoding {
+
+// Appends the UTF-16 form of a Unicode scalar value: one unit, or a surrogate pair past U+FFFF.
+void appendUtf16(std::u16string& out, char32_t codePoint);
 
 // Nullopt when the text is not well-formed UTF-8 (overlong forms and encoded surrogates included).
 std::optional<std::u16string> utf8ToUtf16(std::string_view text);
@@ -18,4 +21,4 @@ std::string utf16ToUtf8Lossy(std::u16string_view text);
 
 bool isValidUtf16(std::u16string_view text);
 
-} // namespace launcher::platform
+} // namespace launcher::encoding

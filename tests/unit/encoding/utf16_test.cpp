@@ -1,9 +1,9 @@
-#include "platform/utf16.hpp"
+#include "encoding/utf16.hpp"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace launcher::platform {
+namespace launcher::encoding {
 namespace {
 
 TEST(Utf16, ConvertsBothWays) {
@@ -43,4 +43,4 @@ TEST(Utf16, LossyConversionReplacesOnlyUnpairedSurrogates) {
 }
 
 } // namespace
-} // namespace launcher::platform
+} // namespace launcher::encoding

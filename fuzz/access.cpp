@@ -2,7 +2,7 @@
 #include "bridge/access.hpp"
 
 #include "bridge/glob.hpp"
-#include "bridge/url.hpp"
+#include "bridge/strict_url.hpp"
 #include "bridge/url_pattern.hpp"
 #include "fuzz_check.hpp"
 
@@ -33,13 +33,13 @@ std::string literalGlob(std::string_view text) {
 }
 
 void checkUrl(std::string_view text) {
-    const auto url = bridge::parseUrl(text);
+    const auto url = bridge::parseStrictUrl(text);
     if (!url) {
         return;
     }
     // What the parser writes, it reads back as the same URL.
     const std::string written = url->serialize();
-    const auto again = bridge::parseUrl(written);
+    const auto again = bridge::parseStrictUrl(written);
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->serialize() == written);
     FUZZ_CHECK(again->origin() == url->origin());
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkAccessRules(permissions, name, window, webview, url);
 
     if (const auto parsedPattern = bridge::UrlPattern::parse(pattern)) {
-        if (const auto parsedUrl = bridge::parseUrl(url)) {
+        if (const auto parsedUrl = bridge::parseStrictUrl(url)) {
             (void)parsedPattern->matches(*parsedUrl);
         }
     }

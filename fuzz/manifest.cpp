@@ -3,7 +3,7 @@
 #include "fuzz_check.hpp"
 #include "update/publication_date.hpp"
 #include "update/release_search.hpp"
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 #include "update/version.hpp"
 
 #include <cstddef>
@@ -23,11 +23,11 @@ void checkVersion(const Version& version) {
 // File URLs are left out: the reader folds their slashes and drive letters unlike a browser, and
 // no transfer takes them (only http and https are fetched).
 void checkUrl(std::string_view text) {
-    const auto url = parseUrl(text);
+    const auto url = parseFeedUrl(text);
     if (!url || url->scheme == "file") {
         return;
     }
-    const auto again = parseUrl(url->text);
+    const auto again = parseFeedUrl(url->text);
     FUZZ_CHECK(again.has_value());
     FUZZ_CHECK(again->text == url->text && again->scheme == url->scheme && again->host == url->host);
 }
@@ -48,7 +48,7 @@ void checkManifest(const UpdateManifest& manifest) {
         checkDate(manifest.pubDate->text);
     }
     const auto checkEntry = [](const ManifestPlatformEntry& entry) {
-        const auto url = parseUrl(entry.url);
+        const auto url = parseFeedUrl(entry.url);
         FUZZ_CHECK(url.has_value());
         FUZZ_CHECK(url->scheme == "file" || url->text == entry.url);
     };

@@ -1,7 +1,7 @@
 #include "bridge/access.hpp"
 
 #include "bridge/glob.hpp"
-#include "bridge/url.hpp"
+#include "bridge/strict_url.hpp"
 #include "bridge/url_pattern.hpp"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ bool anyGlobMatches(const std::vector<std::string>& patterns, std::string_view l
                                [label](const std::string& pattern) { return globMatch(pattern, label); });
 }
 
-bool contextMatches(const ExecutionContext& context, bool local, const std::optional<Url>& page) {
+bool contextMatches(const ExecutionContext& context, bool local, const std::optional<StrictUrl>& page) {
     if (context.kind == ContextKind::Local) {
         return local;
     }
@@ -38,12 +38,12 @@ std::string notAllowedText(std::string_view name) {
 }
 
 bool isOnOrigin(std::string_view pageUrl, std::span<const std::string> origins) {
-    const auto page = parseUrl(pageUrl);
+    const auto page = parseStrictUrl(pageUrl);
     if (!page || !page->hasAuthority || page->host.empty()) {
         return false;
     }
     return std::ranges::any_of(origins, [&page](const std::string& origin) {
-        const auto parsed = parseUrl(origin);
+        const auto parsed = parseStrictUrl(origin);
         return parsed && parsed->hasAuthority && parsed->scheme == page->scheme &&
                parsed->host == page->host && parsed->port == page->port;
     });
@@ -57,7 +57,7 @@ checkAccess(std::string_view name, std::string_view windowLabel, std::string_vie
         return std::vector<Grant>{};
     }
     const bool local = isOnOrigin(pageUrl, assetOrigins);
-    const std::optional<Url> page = local ? std::nullopt : parseUrl(pageUrl);
+    const std::optional<StrictUrl> page = local ? std::nullopt : parseStrictUrl(pageUrl);
 
     if (const auto denied = permissions.denied.find(name); denied != permissions.denied.end()) {
         const bool refused = std::ranges::any_of(denied->second, [&](const Grant& grant) {

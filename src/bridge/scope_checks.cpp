@@ -23,7 +23,7 @@ const std::string* entryUrl(const nlohmann::json& entry) {
 // the scope.
 enum class Unreadable : std::uint8_t { Matches, DoesNotMatch };
 
-bool fetchEntryMatches(const nlohmann::json& entry, const Url& url, Unreadable unreadable) {
+bool fetchEntryMatches(const nlohmann::json& entry, const StrictUrl& url, Unreadable unreadable) {
     const std::string* text = entryUrl(entry);
     const auto pattern = text ? UrlPattern::parse(*text) : std::nullopt;
     if (!pattern) {
@@ -42,11 +42,11 @@ bool openEntryMatches(const nlohmann::json& entry, std::string_view url, Unreada
 
 } // namespace
 
-std::expected<Url, std::string> checkFetchUrl(std::string_view url, const CallScopes& scopes) {
+std::expected<StrictUrl, std::string> checkFetchUrl(std::string_view url, const CallScopes& scopes) {
     const auto refusal = [url] {
         return std::unexpected("url not allowed on the configured scope: " + std::string(url));
     };
-    const auto parsed = parseUrl(url);
+    const auto parsed = parseStrictUrl(url);
     if (!parsed) {
         return refusal();
     }

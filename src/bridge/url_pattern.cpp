@@ -109,7 +109,7 @@ std::optional<UrlPattern> UrlPattern::parse(std::string_view text) {
     return pattern;
 }
 
-bool UrlPattern::matches(const Url& url) const {
+bool UrlPattern::matches(const StrictUrl& url) const {
     const std::string port = url.port ? std::to_string(*url.port) : std::string();
     return wildcardMatch(m_protocol, url.scheme) && wildcardMatch(m_username, url.username) &&
            wildcardMatch(m_password, url.password) && wildcardMatch(m_hostname, url.host) &&

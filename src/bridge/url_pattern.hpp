@@ -7,7 +7,7 @@
 // pattern that names a host but no port matches only the scheme's default port.
 #pragma once
 
-#include "bridge/url.hpp"
+#include "bridge/strict_url.hpp"
 
 #include <optional>
 #include <string>
@@ -21,7 +21,7 @@ public:
     // groups, regular expressions, braces, modifiers).
     static std::optional<UrlPattern> parse(std::string_view pattern);
 
-    bool matches(const Url& url) const;
+    bool matches(const StrictUrl& url) const;
 
 private:
     std::string m_protocol;

@@ -6,7 +6,7 @@
 #include "net/fetch_headers.hpp"
 #include "net/reason_phrase.hpp"
 #include "net/response_body.hpp"
-#include "net/url.hpp"
+#include "net/curl_url.hpp"
 
 #include <algorithm>
 #include <array>

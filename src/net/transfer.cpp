@@ -1,7 +1,7 @@
 #include "net/transfer.hpp"
 
 #include "encoding/ascii_case.hpp"
-#include "net/url.hpp"
+#include "net/curl_url.hpp"
 
 #include <algorithm>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "encoding/percent.hpp"
 #include "encoding/text.hpp"
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 
 #include <array>
 #include <utility>
@@ -11,7 +11,7 @@ namespace launcher::update {
 
 std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpoint,
                                                           const FeedValues& values) {
-    auto normalised = parseUrl(endpoint);
+    auto normalised = parseFeedUrl(endpoint);
     if (!normalised) {
         return std::unexpected(UpdaterError{UpdaterErrorKind::Url, normalised.error()});
     }
@@ -30,7 +30,7 @@ std::expected<std::string, UpdaterError> buildFeedAddress(std::string_view endpo
     for (const auto& [name, value] : names) {
         encoding::replaceAll(address, "{{" + std::string(name) + "}}", value);
     }
-    auto url = parseUrl(address);
+    auto url = parseFeedUrl(address);
     if (!url) {
         return std::unexpected(UpdaterError{UpdaterErrorKind::Url, url.error()});
     }

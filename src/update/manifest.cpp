@@ -1,6 +1,6 @@
 #include "update/manifest.hpp"
 
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +31,7 @@ optionalText(const nlohmann::json& object, const char* key, const std::string& w
 }
 
 std::expected<std::string, UpdaterError> absoluteUrl(const std::string& text, const std::string& where) {
-    auto url = parseUrl(text);
+    auto url = parseFeedUrl(text);
     if (!url) {
         return std::unexpected(manifestError("invalid `url`" + where + ": " + url.error()));
     }

@@ -1,9 +1,10 @@
 // The updater's per-use object and the positive result of a check.
 #pragma once
 
+#include "net/http_header.hpp"
+#include "update/bundle_type.hpp"
 #include "update/feed_address.hpp"
 #include "update/manifest.hpp"
-#include "update/bundle_type.hpp"
 #include "update/platform_selection.hpp"
 #include "update/updater_error.hpp"
 #include "update/updater_settings.hpp"
@@ -21,7 +22,7 @@
 
 namespace launcher::update {
 
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
+using net::HeaderList;
 
 // Decides whether a release is to be installed; replaces the precedence rule when set.
 using VersionComparator = std::function<bool(const Version& current, const Version& release)>;

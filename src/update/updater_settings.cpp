@@ -1,6 +1,6 @@
 #include "update/updater_settings.hpp"
 
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -92,7 +92,7 @@ std::expected<UpdaterSettings, UpdaterError> parseUpdaterSettings(const nlohmann
             return std::unexpected(texts.error());
         }
         for (const std::string& text : *texts) {
-            auto url = parseUrl(text);
+            auto url = parseFeedUrl(text);
             if (!url) {
                 return std::unexpected(UpdaterError{UpdaterErrorKind::Url, url.error()});
             }
@@ -129,7 +129,7 @@ std::expected<void, UpdaterError> checkEndpointsSecure(const UpdaterSettings& se
         return {};
     }
     for (const std::string& endpoint : settings.endpoints) {
-        const auto url = parseUrl(endpoint);
+        const auto url = parseFeedUrl(endpoint);
         if (!url || url->scheme != "https") {
             return std::unexpected(UpdaterError::insecureEndpoint());
         }

@@ -1,6 +1,6 @@
 #include "loopback.hpp"
 
-#include "net/url.hpp"
+#include "net/curl_url.hpp"
 #include "support/async_result.hpp"
 #include "support/test_server.hpp"
 

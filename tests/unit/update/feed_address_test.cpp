@@ -1,5 +1,5 @@
 #include "update/feed_address.hpp"
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(FeedAddress, AnAddressThatIsNoLongerAUrlIsAUrlError) {
     EXPECT_EQ(relative.error().message, "relative URL without a base");
 }
 
-TEST(Url, NormalisesAndRejectsLikeABrowser) {
+TEST(FeedUrl, NormalisesAndRejectsLikeABrowser) {
     const struct {
         const char* input;
         const char* result; // normalised text, or the error
@@ -63,7 +63,7 @@ TEST(Url, NormalisesAndRejectsLikeABrowser) {
         {"1https://h/", "relative URL without a base", false},
     };
     for (const auto& c : cases) {
-        const auto url = parseUrl(c.input);
+        const auto url = parseFeedUrl(c.input);
         ASSERT_EQ(url.has_value(), c.valid) << c.input;
         EXPECT_EQ(c.valid ? url->text : url.error(), c.result) << c.input;
     }

@@ -1,4 +1,4 @@
-#include "update/url.hpp"
+#include "update/feed_url.hpp"
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/hex_digit.hpp"
@@ -76,7 +76,7 @@ void appendTail(std::string& out, std::string_view tail) {
 
 } // namespace
 
-std::expected<Url, std::string> parseUrl(std::string_view raw) {
+std::expected<FeedUrl, std::string> parseFeedUrl(std::string_view raw) {
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
     while (!raw.empty() && isBlank(raw.front())) {
         raw.remove_prefix(1);
@@ -96,7 +96,7 @@ std::expected<Url, std::string> parseUrl(std::string_view raw) {
         })) {
         return std::unexpected("relative URL without a base");
     }
-    Url url;
+    FeedUrl url;
     url.scheme = encoding::toAsciiLower(std::string_view(input).substr(0, colon));
     std::string_view rest = std::string_view(input).substr(colon + 1);
 

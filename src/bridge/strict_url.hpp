@@ -1,4 +1,6 @@
-// A strict parser for absolute URLs, enough to decide origins and scopes.
+// A strict parser for absolute URLs, enough to decide origins and scopes. Not to be confused with
+// net/curl_url.hpp (libcurl's reading, for the client) and update/feed_url.hpp (lenient, as a
+// browser reads a typed address, for the updater's settings and feeds).
 //
 // It accepts what a browser serialises (new URL(...).href) and refuses anything that parsers could
 // read differently: whitespace, control and non-ASCII characters, backslashes, more than one "@",
@@ -12,7 +14,7 @@
 
 namespace launcher::bridge {
 
-struct Url {
+struct StrictUrl {
     std::string scheme; // lower case, without ':'
     bool hasAuthority = false;
     std::string username;
@@ -28,7 +30,7 @@ struct Url {
     std::string serialize() const;
 };
 
-std::optional<Url> parseUrl(std::string_view text);
+std::optional<StrictUrl> parseStrictUrl(std::string_view text);
 
 // 80 for http, 443 for https, ...; none for schemes without a default.
 std::optional<std::uint16_t> defaultPort(std::string_view scheme);

@@ -1,3 +1,4 @@
+// URLs as libcurl reads them (its URL API): what the client sends and follows goes by these.
 #pragma once
 
 #include <optional>

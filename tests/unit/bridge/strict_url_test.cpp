@@ -1,4 +1,4 @@
-#include "bridge/url.hpp"
+#include "bridge/strict_url.hpp"
 #include "bridge/url_pattern.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ struct ParseCase {
     const char* origin;
 };
 
-TEST(Url, ParsesStrictlyAndNormalises) {
+TEST(StrictUrl, ParsesStrictlyAndNormalises) {
     const ParseCase cases[] = {
         {"https://Example.COM/Path?q=1#f", "https://example.com/Path?q=1#f", "https://example.com"},
         {"HTTPS://example.com", "https://example.com/", "https://example.com"},
@@ -46,7 +46,7 @@ TEST(Url, ParsesStrictlyAndNormalises) {
     };
     for (const auto& [text, serialized, origin] : cases) {
         SCOPED_TRACE(text);
-        const auto url = parseUrl(text);
+        const auto url = parseStrictUrl(text);
         if (serialized == nullptr) {
             EXPECT_FALSE(url.has_value());
             continue;
@@ -89,7 +89,7 @@ TEST(UrlPattern, MatchesComponentsWithWildcardsAndDefaults) {
     for (const auto& [patternText, urlText, matches] : cases) {
         SCOPED_TRACE(std::string(patternText) + " vs " + urlText);
         const auto pattern = UrlPattern::parse(patternText);
-        const auto url = parseUrl(urlText);
+        const auto url = parseStrictUrl(urlText);
         ASSERT_TRUE(pattern.has_value());
         ASSERT_TRUE(url.has_value());
         EXPECT_EQ(pattern->matches(*url), matches);

@@ -1,4 +1,4 @@
-#include "bridge/url.hpp"
+#include "bridge/strict_url.hpp"
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/hex_digit.hpp"
@@ -92,7 +92,7 @@ std::string normalizePath(std::string_view path) {
     return out.empty() ? "/" : out;
 }
 
-bool parseAuthority(std::string_view authority, Url& url) {
+bool parseAuthority(std::string_view authority, StrictUrl& url) {
     const std::size_t at = authority.find('@');
     if (at != std::string_view::npos) {
         if (authority.find('@', at + 1) != std::string_view::npos) {
@@ -159,7 +159,7 @@ bool isSpecialScheme(std::string_view scheme) {
     return defaultPort(scheme).has_value() || scheme == "file";
 }
 
-std::optional<Url> parseUrl(std::string_view text) {
+std::optional<StrictUrl> parseStrictUrl(std::string_view text) {
     if (text.empty() || !std::ranges::all_of(text, isAllowedChar) || !encoding::isAsciiLetter(text.front())) {
         return std::nullopt;
     }
@@ -170,7 +170,7 @@ std::optional<Url> parseUrl(std::string_view text) {
         })) {
         return std::nullopt;
     }
-    Url url;
+    StrictUrl url;
     url.scheme = encoding::toAsciiLower(text.substr(0, colon));
     std::string_view rest = text.substr(colon + 1);
 
@@ -209,7 +209,7 @@ std::optional<Url> parseUrl(std::string_view text) {
     return url;
 }
 
-std::string Url::origin() const {
+std::string StrictUrl::origin() const {
     if (!hasAuthority) {
         return {};
     }
@@ -220,7 +220,7 @@ std::string Url::origin() const {
     return out;
 }
 
-std::string Url::serialize() const {
+std::string StrictUrl::serialize() const {
     std::string out = scheme + ':';
     if (hasAuthority) {
         out += "//";

@@ -1,5 +1,6 @@
-// A small absolute-URL reader for feed and package addresses. It lives here rather than on the
-// HTTP client because the Windows build of the updater's core has no libcurl.
+// A lenient absolute-URL reader for feed and package addresses, which reads them as a browser reads
+// a typed address. It lives here rather than on the HTTP client because the Windows build of the
+// updater's core has no libcurl.
 #pragma once
 
 #include <expected>
@@ -8,7 +9,7 @@
 
 namespace launcher::update {
 
-struct Url {
+struct FeedUrl {
     std::string scheme; // lower case
     std::string host;   // lower case for hierarchical schemes; empty for others
     std::string text;   // the normalised address
@@ -18,6 +19,6 @@ struct Url {
 // breaks removed, scheme and host in lower case, an empty path of a web address made "/", and
 // blanks, quotes, angle brackets, back-ticks and braces percent-encoded where they are not allowed
 // to stand. The error is the reason the text is not a URL.
-std::expected<Url, std::string> parseUrl(std::string_view text);
+std::expected<FeedUrl, std::string> parseFeedUrl(std::string_view text);
 
 } // namespace launcher::update

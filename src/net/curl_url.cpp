@@ -1,4 +1,4 @@
-#include "net/url.hpp"
+#include "net/curl_url.hpp"
 
 #include "encoding/ascii_case.hpp"
 

@@ -5,7 +5,6 @@
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/windows_command_line.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace launcher::platform {

@@ -3,7 +3,6 @@
 #include "encoding/ascii_case.hpp"
 #include "encoding/hex_digit.hpp"
 
-#include <algorithm>
 #include <optional>
 
 namespace launcher::platform {

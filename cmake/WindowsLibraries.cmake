@@ -13,6 +13,20 @@ if(NOT windows_libs_status EQUAL 0)
 endif()
 message(STATUS "Windows libraries: ${LAUNCHER_WINDOWS_LIBS}")
 
+# A new key (other revisions, toolchain or recipes) is a new prefix: what the finds below cached
+# for the previous one is looked up again.
+set(previous "$CACHE{LAUNCHER_WINDOWS_LIBS_FOUND_IN}")
+if(previous AND NOT previous STREQUAL LAUNCHER_WINDOWS_LIBS)
+  get_property(cached DIRECTORY PROPERTY CACHE_VARIABLES)
+  foreach(name IN LISTS cached)
+    string(FIND "$CACHE{${name}}" "${previous}" at)
+    if(at GREATER -1 OR name MATCHES "^__pkg_config_checked_")
+      unset(${name} CACHE)
+    endif()
+  endforeach()
+endif()
+set(LAUNCHER_WINDOWS_LIBS_FOUND_IN ${LAUNCHER_WINDOWS_LIBS} CACHE INTERNAL "")
+
 # The toolchain looks for libraries only below its find roots, and pkg-config must not see the
 # machine's own (Linux) packages.
 list(APPEND CMAKE_FIND_ROOT_PATH ${LAUNCHER_WINDOWS_LIBS})

@@ -1,5 +1,8 @@
-# Libraries every target may use. In the Windows cross-build only header-only ones exist:
-# Debian has no Windows builds of curl, libsodium, libarchive or brotli.
+# Libraries every target may use. Debian has no Windows builds of curl, libsodium, libarchive or
+# Brotli: the Windows cross-build brings its own (WindowsLibraries).
+if(WIN32)
+  include(WindowsLibraries)
+endif()
 if(CMAKE_CROSSCOMPILING)
   # nlohmann-json is header-only; expose Debian's copy without putting /usr/include on the path.
   set(json_include ${PROJECT_BINARY_DIR}/third_party/include)

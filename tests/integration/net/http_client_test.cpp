@@ -204,7 +204,8 @@ TEST(HttpClient, RedirectRules) {
                                   {{"path", "/final"}, {"body", "done"}}}));
     useTestHooks({server.connectTo()});
     HttpClient http;
-    const RedirectCheck refuseOthers = [](std::string_view target) -> std::expected<std::string, std::string> {
+    const RedirectCheck refuseOthers =
+        [](std::string_view target) -> std::expected<std::string, std::string> {
         if (target.starts_with(launcherUrl)) {
             return std::string(target);
         }
@@ -239,7 +240,8 @@ TEST(HttpClient, RedirectRules) {
             EXPECT_EQ(result.head->url, c.finalUrl);
             ASSERT_EQ(requests.size() - before, 2U);
             // Not for another origin.
-            EXPECT_EQ(requests.back().header("Authorization").has_value(), c.finalUrl.starts_with(launcherUrl));
+            EXPECT_EQ(requests.back().header("Authorization").has_value(),
+                      c.finalUrl.starts_with(launcherUrl));
             continue;
         }
         ASSERT_FALSE(result.outcome.has_value()) << c.path;
@@ -319,22 +321,28 @@ TEST(HttpClient, APausedTransferGoesOnWhenResumed) {
 // A reserved id names its transfer before the start: the first handler can stop it, and a cancel
 // from another thread that comes before the start is not lost.
 TEST(HttpClient, ReservedIdsCancelBeforeAndFromTheFirstHandler) {
-    TestServer server(json::array({{{"path", "/big"}, {"body", std::string(1024 * 1024, 'q')}}}));
+    // The body never comes: only the cancel can end the transfer.
+    TestServer server(
+        json::array({{{"path", "/head-only"}, {"body", "never sent"}, {"hangAfterHead", true}}}));
     useTestHooks({server.connectTo()});
     HttpClient http;
 
     test::AsyncResult<std::expected<void, TransferError>> early;
     const TransferId earlyId = http.reserve();
     http.cancel(earlyId);
-    http.start(earlyId, get("/big"), {nullptr, nullptr, early.callback()});
+    http.start(earlyId, get("/head-only"), {nullptr, nullptr, early.callback()});
     ASSERT_TRUE(early.ready()); // answered on the calling thread, nothing sent
-    EXPECT_EQ(early.get().error().kind, TransferErrorKind::Cancelled);
+    const auto earlyOutcome = early.get();
+    ASSERT_FALSE(earlyOutcome.has_value());
+    EXPECT_EQ(earlyOutcome.error().kind, TransferErrorKind::Cancelled);
 
     test::AsyncResult<std::expected<void, TransferError>> fromHead;
     const TransferId id = http.reserve();
-    http.start(id, get("/big"), {[&http, id](const ResponseHead&) { http.cancel(id); }, nullptr,
-                                 fromHead.callback()});
-    EXPECT_EQ(fromHead.get().error().kind, TransferErrorKind::Cancelled);
+    http.start(id, get("/head-only"),
+               {[&http, id](const ResponseHead&) { http.cancel(id); }, nullptr, fromHead.callback()});
+    const auto outcome = fromHead.get();
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().kind, TransferErrorKind::Cancelled);
     EXPECT_EQ(server.requests().size(), 1U);
 }
 

@@ -31,19 +31,19 @@ std::expected<const nlohmann::json*, Fault> findMember(const Payload& payload, s
     return &*found;
 }
 
-std::string faultText(const ArgSpec& spec, std::string_view typeName, Fault fault,
+std::string faultText(const ArgumentRule& rule, std::string_view typeName, Fault fault,
                       const nlohmann::json* value) {
     const auto expected = [&] {
-        return invalidArgsText(spec.key, spec.command, "expected " + std::string(typeName));
+        return invalidArgsText(rule.key, rule.command, "expected " + std::string(typeName));
     };
     const bool absent = fault == Fault::Missing || fault == Fault::BytesPayload;
-    switch (spec.wording) {
+    switch (rule.wording) {
     case Wording::Typed:
         break;
     case Wording::Missing:
-        return missingArgText(spec.key, spec.command);
+        return missingArgText(rule.key, rule.command);
     case Wording::Expected:
-        return absent ? missingArgText(spec.key, spec.command) : expected();
+        return absent ? missingArgText(rule.key, rule.command) : expected();
     case Wording::ExpectedOnly:
         return expected();
     }
@@ -51,15 +51,15 @@ std::string faultText(const ArgSpec& spec, std::string_view typeName, Fault faul
     case Fault::Missing:
         break;
     case Fault::BytesPayload:
-        return invalidArgsText(spec.key, spec.command,
-                               "command " + std::string(spec.command) + " expected a value for key " +
-                                   std::string(spec.key) + " but the IPC call used a bytes payload");
+        return invalidArgsText(rule.key, rule.command,
+                               "command " + std::string(rule.command) + " expected a value for key " +
+                                   std::string(rule.key) + " but the IPC call used a bytes payload");
     case Fault::WrongType:
-        return invalidArgsText(spec.key, spec.command, invalidTypeReason(*value, typeName));
+        return invalidArgsText(rule.key, rule.command, invalidTypeReason(*value, typeName));
     case Fault::OutOfRange:
-        return invalidArgsText(spec.key, spec.command, invalidValueReason(*value, typeName));
+        return invalidArgsText(rule.key, rule.command, invalidValueReason(*value, typeName));
     }
-    return missingArgText(spec.key, spec.command);
+    return missingArgText(rule.key, rule.command);
 }
 
 } // namespace detail

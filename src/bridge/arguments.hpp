@@ -38,7 +38,7 @@ enum class Wording : std::uint8_t {
 };
 
 // One argument of one command.
-struct ArgSpec {
+struct ArgumentRule {
     std::string_view command; // as the texts name it: "connect", "fetch_send"
     std::string_view key;
     Wording wording = Wording::Typed;
@@ -108,7 +108,7 @@ template <> struct ArgType<JsonSequence> {
 std::expected<const nlohmann::json*, Fault> findMember(const Payload& payload, std::string_view key);
 
 // The error text of `fault`; `value` is the member found, when there is one.
-std::string faultText(const ArgSpec& spec, std::string_view typeName, Fault fault,
+std::string faultText(const ArgumentRule& rule, std::string_view typeName, Fault fault,
                       const nlohmann::json* value);
 
 } // namespace detail
@@ -118,21 +118,21 @@ std::string faultText(const ArgSpec& spec, std::string_view typeName, Fault faul
 template <typename T>
 using ArgValue = decltype(detail::ArgType<T>::take(std::declval<const nlohmann::json&>()));
 
-// Reads the required argument `spec.key` as a T; the error is its "invalid args" text.
+// Reads the required argument `rule.key` as a T; the error is its "invalid args" text.
 template <typename T>
-std::expected<ArgValue<T>, std::string> readArg(const Payload& payload, const ArgSpec& spec) {
+std::expected<ArgValue<T>, std::string> readArg(const Payload& payload, const ArgumentRule& rule) {
     using Type = detail::ArgType<T>;
-    const std::string_view typeName = spec.typeName.empty() ? Type::name : spec.typeName;
-    const auto member = detail::findMember(payload, spec.key);
+    const std::string_view typeName = rule.typeName.empty() ? Type::name : rule.typeName;
+    const auto member = detail::findMember(payload, rule.key);
     if (!member) {
-        return std::unexpected(detail::faultText(spec, typeName, member.error(), nullptr));
+        return std::unexpected(detail::faultText(rule, typeName, member.error(), nullptr));
     }
     const nlohmann::json& value = **member;
     if (!Type::isKind(value)) {
-        return std::unexpected(detail::faultText(spec, typeName, detail::Fault::WrongType, &value));
+        return std::unexpected(detail::faultText(rule, typeName, detail::Fault::WrongType, &value));
     }
     if (!Type::inRange(value)) {
-        return std::unexpected(detail::faultText(spec, typeName, detail::Fault::OutOfRange, &value));
+        return std::unexpected(detail::faultText(rule, typeName, detail::Fault::OutOfRange, &value));
     }
     return Type::take(value);
 }
@@ -141,12 +141,12 @@ std::expected<ArgValue<T>, std::string> readArg(const Payload& payload, const Ar
 // a T as for readArg.
 template <typename T>
 std::expected<std::optional<ArgValue<T>>, std::string> readOptionalArg(const Payload& payload,
-                                                                       const ArgSpec& spec) {
-    if (const auto member = detail::findMember(payload, spec.key);
+                                                                       const ArgumentRule& rule) {
+    if (const auto member = detail::findMember(payload, rule.key);
         (!member && member.error() == detail::Fault::Missing) || (member && (*member)->is_null())) {
         return std::nullopt;
     }
-    return readArg<T>(payload, spec);
+    return readArg<T>(payload, rule);
 }
 
 } // namespace launcher::bridge

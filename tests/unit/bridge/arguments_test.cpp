@@ -8,7 +8,7 @@ namespace {
 // A number reads the same whether the JSON holds it signed (as built in code) or unsigned (as
 // parsed from the page); only a float or a value out of range is refused.
 TEST(Arguments, IntegersReadAlikeInEitherStorageAndOnlyWithinRange) {
-    const ArgSpec port{.command = "connect", .key = "port"};
+    const ArgumentRule port{.command = "connect", .key = "port"};
     const struct {
         nlohmann::json value;
         std::optional<std::uint16_t> read; // nullopt: refused with `reason`

@@ -6,9 +6,11 @@ else()
   set(LAUNCHER_PLATFORM posix)
 endif()
 
-# Whether this build has the Linux window shell, the page and the libraries they need. Builds that
-# test only the libraries (the fuzz targets) switch it off and need neither GTK nor npm.
-option(LAUNCHER_SHELL "Build the window shell and the page (Linux)" ON)
+# Whether this build has the window shell, the page and the libraries they need. Builds that test
+# only the libraries (the fuzz targets) switch it off and need neither GTK nor npm. The Windows
+# build has the page and its store but no window shell yet.
+option(LAUNCHER_SHELL "Build the window shell and the page" ON)
+set(LAUNCHER_HAS_PAGE ${LAUNCHER_SHELL})
 if(WIN32 OR NOT LAUNCHER_SHELL)
   set(LAUNCHER_HAS_SHELL OFF)
 else()

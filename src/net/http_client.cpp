@@ -2,18 +2,18 @@
 
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
+#include "encoding/utf8_path.hpp"
+#include "platform/private_file.hpp"
 #include "runtime/thread_name.hpp"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <variant>
 
@@ -259,13 +259,12 @@ CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
     }
     // Cookies are credentials: a new file is made readable by its owner only. libcurl keeps the mode
     // of an existing file when it rewrites it.
-    if (const int fd = open(file->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
-        close(fd);
-    }
+    platform::createPrivateFile(*file);
     // Load the file once; from then on the shared store is the truth and every transfer writes it.
+    // libcurl takes file names as UTF-8 on every system (it is built for Unicode on Windows).
     if (CURL* loader = curl_easy_init()) {
         curl_easy_setopt(loader, CURLOPT_SHARE, share);
-        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, file->c_str());
+        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, encoding::pathToUtf8(*file).c_str());
         curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
         curl_easy_cleanup(loader);
     }

@@ -1,8 +1,8 @@
 #include "net/test_hooks.hpp"
 
 #include "build_settings.hpp"
+#include "platform/environment.hpp"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace launcher::net {
@@ -10,11 +10,12 @@ namespace launcher::net {
 TestHooks readTestHooks() {
     TestHooks hooks;
     if constexpr (build::testHooks) {
-        if (const char* ca = std::getenv("LAUNCHER_TEST_CA_FILE"); ca != nullptr) {
-            hooks.caFile = ca;
+        // As UTF-8, which is what libcurl takes for the file name.
+        if (auto ca = platform::environmentVariable("LAUNCHER_TEST_CA_FILE")) {
+            hooks.caFile = std::move(*ca);
         }
-        if (const char* mapping = std::getenv("LAUNCHER_TEST_CONNECT_TO"); mapping != nullptr) {
-            std::string_view rest(mapping);
+        if (const auto mapping = platform::environmentVariable("LAUNCHER_TEST_CONNECT_TO")) {
+            std::string_view rest(*mapping);
             while (!rest.empty()) {
                 const auto comma = rest.find(',');
                 const std::string_view entry = rest.substr(0, comma);

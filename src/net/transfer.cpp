@@ -2,6 +2,8 @@
 
 #include "encoding/ascii_case.hpp"
 #include "net/curl_url.hpp"
+#include "encoding/utf8_path.hpp"
+#include "platform/system_proxy.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -94,6 +96,15 @@ std::expected<void, TransferError> Transfer::prepare(const TransferSettings& set
     if (!settings.caFile.empty()) {
         curl_easy_setopt(m_easy, CURLOPT_CAINFO, settings.caFile.c_str());
     }
+    // Windows checks whether a certificate was revoked by asking the CA's revocation servers; a
+    // player whose network cannot reach them (a captive portal, a strict firewall) would otherwise
+    // lose every connection. A certificate a server reports as revoked is still refused. (libcurl
+    // with OpenSSL checks no revocation and ignores this.)
+    curl_easy_setopt(m_easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
+    if (const auto proxy = platform::systemProxyFor(*scheme)) {
+        curl_easy_setopt(m_easy, CURLOPT_PROXY, proxy->proxy.c_str());
+        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, proxy->noProxy.c_str());
+    }
     if (settings.connectTo != nullptr) {
         curl_easy_setopt(m_easy, CURLOPT_CONNECT_TO, settings.connectTo);
     }
@@ -111,7 +122,7 @@ std::expected<void, TransferError> Transfer::prepare(const TransferSettings& set
         // The share first: the jar then writes the shared store.
         curl_easy_setopt(m_easy, CURLOPT_SHARE, settings.cookieShare);
         if (const auto* file = std::get_if<std::filesystem::path>(&request.cookies)) {
-            curl_easy_setopt(m_easy, CURLOPT_COOKIEJAR, file->c_str());
+            curl_easy_setopt(m_easy, CURLOPT_COOKIEJAR, encoding::pathToUtf8(*file).c_str());
         } else {
             // An empty name turns the cookie engine on without reading or writing any file.
             curl_easy_setopt(m_easy, CURLOPT_COOKIEFILE, "");

@@ -1,10 +1,11 @@
 #include "update/zip_extractor.hpp"
 
 #include "encoding/ascii_case.hpp"
+#include "encoding/utf8_path.hpp"
+#include "update/archive_names.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 #include <memory>
 #include <string>
 
@@ -17,30 +18,6 @@ struct ReaderDeleter {
 };
 struct WriterDeleter {
     void operator()(archive* a) const { archive_write_free(a); }
-};
-
-// libarchive converts entry names to the character set of the calling thread's locale, and the
-// launcher runs in "C", where every non-ASCII name fails. File names on this system are UTF-8
-// bytes, so this thread works in a UTF-8 locale while it extracts; other threads are unaffected.
-class ScopedUtf8Locale {
-public:
-    ScopedUtf8Locale() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
-        if (m_locale != static_cast<locale_t>(nullptr)) {
-            m_previous = uselocale(m_locale);
-        }
-    }
-    ~ScopedUtf8Locale() {
-        if (m_locale != static_cast<locale_t>(nullptr)) {
-            uselocale(m_previous);
-            freelocale(m_locale);
-        }
-    }
-    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
-    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
-
-private:
-    locale_t m_locale;
-    locale_t m_previous = static_cast<locale_t>(nullptr);
 };
 
 UpdaterError archiveError(const std::string& what, archive* a) {
@@ -98,9 +75,9 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
     const std::filesystem::path root = std::filesystem::canonical(folder, error);
     if (error) {
         return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "failed to open " + folder.string() + ": " + error.message()});
+            UpdaterError{UpdaterErrorKind::Io, "failed to open " + encoding::pathToUtf8(folder) + ": " + error.message()});
     }
-    const ScopedUtf8Locale utf8Names;
+    const ArchiveNameScope names;
     const std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) {
@@ -124,12 +101,12 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
         if (status < ARCHIVE_WARN) {
             return std::unexpected(archiveError("failed to read the archive", reader.get()));
         }
-        const char* rawName = archive_entry_pathname(entry);
-        if (rawName == nullptr) {
+        const std::optional<std::string> readName = entryName(entry);
+        if (!readName) {
             return std::unexpected(
                 UpdaterError{UpdaterErrorKind::Archive, "an archive entry has an unreadable name"});
         }
-        const std::string name = rawName;
+        const std::string& name = *readName;
         if (!isContainedEntryName(name)) {
             return std::unexpected(
                 UpdaterError{UpdaterErrorKind::Archive,
@@ -140,8 +117,7 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
             archive_read_data_skip(reader.get());
             continue;
         }
-        const std::filesystem::path target = root / name;
-        archive_entry_copy_pathname(entry, target.c_str());
+        setEntryTarget(entry, root / encoding::pathFromUtf8(name));
         if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
             return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
         }

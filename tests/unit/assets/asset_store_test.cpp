@@ -1,5 +1,6 @@
 #include "assets/asset_store.hpp"
 #include "assets_test_fixture.hpp"
+#include "encoding/utf8_path.hpp"
 #include "launcher_page_assets.hpp"
 #include "test_stores.hpp"
 
@@ -21,7 +22,10 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
             std::ifstream in(entry.path(), std::ios::binary);
-            files["/" + entry.path().lexically_relative(root).generic_string()] =
+            // Keys are UTF-8 with forward slashes on every system.
+            std::string key = encoding::pathToUtf8(entry.path().lexically_relative(root));
+            std::replace(key.begin(), key.end(), '\\', '/');
+            files["/" + key] =
                 std::string{std::istreambuf_iterator<char>{in}, std::istreambuf_iterator<char>{}};
         }
     }

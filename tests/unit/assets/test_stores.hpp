@@ -3,6 +3,7 @@
 
 #include "assets/asset_store.hpp"
 #include "assets_test_fixture.hpp"
+#include "encoding/utf8_path.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,7 @@ inline std::vector<StoredAsset> fixtureEntries(std::initializer_list<std::string
 }
 
 inline std::string fixtureFile(std::string_view key) {
-    std::ifstream in(std::filesystem::path{FIXTURE_PAGE_DIR} / std::filesystem::path{key.substr(1)},
+    std::ifstream in(std::filesystem::path{FIXTURE_PAGE_DIR} / encoding::pathFromUtf8(key.substr(1)),
                      std::ios::binary);
     if (!in) {
         throw std::runtime_error("no fixture file " + std::string{key});

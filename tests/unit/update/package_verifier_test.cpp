@@ -1,8 +1,8 @@
-// Signatures made by the real minisign tool with keys generated for this run.
-#include "temp_folder.hpp"
+// Signatures made by the real minisign tool with keys generated for this build of the tests
+// (make_signed_package.py).
 #include "update/package_verifier.hpp"
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -15,10 +15,6 @@ namespace {
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string base64(std::string_view bytes) {
@@ -52,35 +48,10 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
 
 class PackageVerification : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_folder = new test::TempFolder();
-        const auto& dir = s_folder->path();
-        std::string package(300000, '\0');
-        for (std::size_t i = 0; i < package.size(); ++i) {
-            package[i] = static_cast<char>((i * 7919) >> 3);
-        }
-        writeFile(dir / "package", package);
-        for (const char* key : {"a", "b"}) {
-            run("minisign -G -W -p " + std::string(key) + ".pub -s " + key + ".key");
-        }
-        run("minisign -S -s a.key -m package -x package.sig -t 'release 1.0.2'");
-        run("minisign -S -l -s a.key -m package -x package.legacy.sig");
-        run("minisign -S -s b.key -m package -x package.other.sig");
-        s_package = new std::string(package);
-    }
+    static void SetUpTestSuite() { s_package = new std::string(file("package")); }
+    static void TearDownTestSuite() { delete s_package; }
 
-    static void TearDownTestSuite() {
-        delete s_folder;
-        delete s_package;
-    }
-
-    static void run(const std::string& command) {
-        const std::string line =
-            "cd '" + s_folder->path().string() + "' && " + command + " </dev/null >/dev/null";
-        ASSERT_EQ(std::system(line.c_str()), 0) << line;
-    }
-
-    static std::string file(const char* name) { return readFile(s_folder->path() / name); }
+    static std::string file(const char* name) { return readFile(std::filesystem::path(SIGNED_PACKAGE_DIR) / name); }
     static std::string pubkey() { return base64(file("a.pub")); }
     static const std::string& package() { return *s_package; }
 
@@ -88,7 +59,6 @@ protected:
         return verifyPackage(pubkey(), base64(signatureFile), asBytes(package()));
     }
 
-    static inline test::TempFolder* s_folder = nullptr;
     static inline std::string* s_package = nullptr;
 };
 

@@ -1,8 +1,11 @@
 // ZIP packages built here with libarchive's writer and unpacked by the updater.
+#include "encoding/utf8_path.hpp"
 #include "temp_folder.hpp"
+#include "update/archive_names.hpp"
 #include "update/installer_preparation.hpp"
 #include "update/zip_extractor.hpp"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -19,13 +22,15 @@ struct Entry {
 std::vector<std::uint8_t> makeZip(const std::vector<Entry>& entries) {
     std::vector<std::uint8_t> buffer(1 << 20);
     std::size_t used = 0;
+    const ArchiveNameScope names;
     archive* writer = archive_write_new();
     archive_write_set_format_zip(writer);
     archive_write_set_options(writer, "hdrcharset=UTF-8");
     archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
     for (const Entry& e : entries) {
         archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname_utf8(entry, e.name.c_str());
+        // In the system's own form, which libarchive's writer on Windows needs for names outside ASCII.
+        setEntryTarget(entry, encoding::pathFromUtf8(e.name));
         if (e.type == Entry::Type::Folder) {
             archive_entry_set_filetype(entry, AE_IFDIR);
             archive_entry_set_perm(entry, 0755);
@@ -106,8 +111,8 @@ TEST_F(ZipPackage, ExtractsNamesOutsideAscii) {
     const auto prepared = prepare(
         {{"Тарвель/", "", Entry::Type::Folder}, {"Тарвель/readme.txt", "x"}, {"установка.exe", "MZ"}});
     ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
-    EXPECT_EQ(prepared->installer, prepared->folder / "установка.exe");
-    EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / "Тарвель" / "readme.txt"));
+    EXPECT_EQ(prepared->installer, prepared->folder / encoding::pathFromUtf8("установка.exe"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / encoding::pathFromUtf8("Тарвель/readme.txt")));
 }
 
 TEST_F(ZipPackage, FindsNoInstallerUnderAnUpperCaseExtensionOrInASubFolder) {
@@ -123,7 +128,9 @@ TEST_F(ZipPackage, FindsNoInstallerUnderAnUpperCaseExtensionOrInASubFolder) {
 }
 
 TEST_F(ZipPackage, RefusesEntriesThatWouldLeaveTheFolder) {
-    const std::string absolute = (outside() / "absolute.exe").string();
+    // ZIP names separate with forward slashes: libarchive's writer turns a Windows path's into them.
+    std::string absolute = encoding::pathToUtf8(outside() / "absolute.exe");
+    std::replace(absolute.begin(), absolute.end(), '\\', '/');
     for (const std::string& name :
          {std::string("../escape.exe"), std::string("a/../../escape.exe"), absolute}) {
         const auto prepared = prepare({{"setup.exe", "MZ"}, {name, "MZ-evil"}});

@@ -24,9 +24,15 @@ std::optional<WORD> subsystemOf(const std::filesystem::path& program) {
     return nt.OptionalHeader.Subsystem;
 }
 
-std::string statementFor(std::string_view bundleType) {
-    return "Tarvel-Launcher 1.0.1 (" + std::string(bundleType) +
-           "): эта сборка для Windows не может открыть окно — в ней нет веб-просмотра WebView2.\n";
+// What the program says when started with nothing to connect to: the start-up update check fails
+// (the feed's host is a reserved name no one answers), then the statement that it has no window.
+// Its standard streams are text streams, whose lines end in CR LF.
+std::string outputFor(std::string_view bundleType) {
+    return "update task failed at check: Http(\"error sending request for url "
+           "(https://launcher.tarvel.invalid/latest.json): Could not resolve host: launcher.tarvel.invalid\")\r\n"
+           "Tarvel-Launcher 1.0.1 (" +
+           std::string(bundleType) +
+           "): эта сборка для Windows не может открыть окно — в ней нет веб-просмотра WebView2.\r\n";
 }
 
 std::optional<std::wstring> uninstallValue(const wchar_t* name) {
@@ -46,7 +52,7 @@ TEST(WindowsProgram, IsAGuiProgramThatStatesItHasNoWebView) {
     const auto run = test::runChild(program, u"");
     ASSERT_TRUE(run.has_value()) << run.error();
     EXPECT_EQ(run->exitCode, 1U);
-    EXPECT_EQ(run->output, statementFor("unknown"));
+    EXPECT_EQ(run->output, outputFor("unknown"));
 }
 
 TEST(WindowsInstaller, InstallsSilentlyAndUninstalls) {
@@ -62,7 +68,7 @@ TEST(WindowsInstaller, InstallsSilentlyAndUninstalls) {
     EXPECT_EQ(subsystemOf(installed), WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
     const auto run = test::runChild(installed, u"");
     ASSERT_TRUE(run.has_value()) << run.error();
-    EXPECT_EQ(run->output, statementFor("nsis"));
+    EXPECT_EQ(run->output, outputFor("nsis"));
     EXPECT_EQ(uninstallValue(L"DisplayVersion"), L"1.0.1");
     EXPECT_EQ(uninstallValue(L"InstallLocation"), folder.wstring());
 

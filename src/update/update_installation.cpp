@@ -1,11 +1,26 @@
 #include "update/update_installation.hpp"
 
+#include "build_settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process_exit.hpp"
 #include "update/zip_extractor.hpp"
 
 namespace launcher::update {
+namespace {
+
+// A test build takes LAUNCHER_TEST_SYSTEMROOT first, so that tests can put a stand-in msiexec in
+// place: Wine gives every process it starts its own SYSTEMROOT.
+std::optional<std::string> systemRoot() {
+    if constexpr (build::testHooks) {
+        if (auto root = platform::environmentVariable("LAUNCHER_TEST_SYSTEMROOT")) {
+            return root;
+        }
+    }
+    return platform::environmentVariable("SYSTEMROOT");
+}
+
+} // namespace
 
 InstallServices systemInstallServices() {
     // Made once and kept to the end of the process: the hand-over may happen at any time.
@@ -13,8 +28,7 @@ InstallServices systemInstallServices() {
     static ZipExtractor extractor;
     return {*starter, extractor, [](int status) { platform::exitProcess(status); },
             [] { return platform::temporaryDirectory(); },
-            [] { return platform::environmentVariable("SYSTEMROOT"); }};
+            [] { return systemRoot(); }};
 }
-
 
 } // namespace launcher::update

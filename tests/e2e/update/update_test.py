@@ -7,14 +7,11 @@ end with the launcher still running, nothing installed and nothing written outsi
 folder.
 """
 
-import base64
 import hashlib
 import io
-import json
 import os
 import re
 import shutil
-import subprocess
 import stat
 import tempfile
 import threading
@@ -25,6 +22,7 @@ import zipfile
 from feed_server import FeedServer
 from page_calls import FETCH, INVOKE
 from polling import read_text, wait_for
+from update_packages import altered, make_key_pair, manifest_route, signed
 from webdriver import WebDriver
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
@@ -41,25 +39,6 @@ STAND_IN_WINE = """#!/bin/sh
 { for a in "$@"; do printf '%s\\n' "$a"; done; echo end; } >> "$(dirname "$0")/record"
 exit 0
 """
-
-
-def signed(folder, package, secret_key=SECRET_KEY):
-    path = os.path.join(folder, "package.exe")
-    with open(path, "wb") as out:
-        out.write(package)
-    subprocess.run(["minisign", "-S", "-s", secret_key, "-m", path, "-x", path + ".minisig",
-                    "-t", "Tarvel-Launcher 1.0.2"], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL)
-    with open(path + ".minisig", "rb") as signature:
-        return base64.b64encode(signature.read()).decode("ascii")
-
-
-def altered(signature):
-    """The signature with one character of its signature line changed: well formed, not valid."""
-    lines = base64.b64decode(signature).decode("ascii").split("\n")
-    line = lines[1]
-    lines[1] = line[:50] + ("B" if line[50] == "A" else "A") + line[51:]
-    return base64.b64encode("\n".join(lines).encode("ascii")).decode("ascii")
 
 
 def zip_package(entries):
@@ -116,7 +95,7 @@ class SelfUpdate(unittest.TestCase):
         self.feed = FeedServer().__enter__()
         self.addCleanup(self.feed.__exit__, None, None, None)
         self.package = b"MZ" + os.urandom(300000)
-        self.signature = signed(self.make("signing"), self.package)
+        self.signature = signed(self.make("signing"), self.package, SECRET_KEY)
         # The stand-in wine, first on PATH, and a prefix for it to run in.
         self.wine = self.make("wine")
         with open(os.path.join(self.wine, "wine"), "w", encoding="utf-8") as script:
@@ -137,9 +116,7 @@ class SelfUpdate(unittest.TestCase):
                               {"path": "/stats.json", "body": "[]"}])
 
     def manifest(self, version="1.0.2", url=PACKAGE_URL, signature=None, path="/latest.json"):
-        manifest = {"version": version, "notes": "fixes", "pub_date": "2024-05-01T10:00:00Z",
-                    "url": url, "signature": signature or self.signature}
-        return {"path": path, "body": json.dumps(manifest), "headers": [["Content-Type", "application/json"]]}
+        return manifest_route(version, url, signature or self.signature, path)
 
     def served(self, package, path=PACKAGE_PATH, **route):
         """A route answering `path` with the package's bytes, kept in a file of their own."""
@@ -250,10 +227,8 @@ class SelfUpdate(unittest.TestCase):
                       stderr)
 
     def test_attacks_leave_the_launcher_running_with_nothing_installed(self):
-        other_key = self.make("other-key")
-        subprocess.run(["minisign", "-G", "-W", "-p", "other.pub", "-s", "other.key"], cwd=other_key, check=True,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        foreign = signed(self.make("foreign"), self.package, os.path.join(other_key, "other.key"))
+        other_key = make_key_pair(self.make("other-key"))
+        foreign = signed(self.make("foreign"), self.package, other_key)
         outside = self.make("outside")
         elsewhere = f"https://127.0.0.1:{self.feed.port}"  # another host name for the same server
         next_release = self.package[:-1] + bytes([self.package[-1] ^ 0x5A])
@@ -263,7 +238,7 @@ class SelfUpdate(unittest.TestCase):
         links = zip_package([("out", outside, "link"), ("out/planted.exe", "MZ-evil"),
                              ("setup.exe", "/bin/sh", "link")])
         signing = self.make("zips")
-        zipped = lambda package: [self.manifest(signature=signed(signing, package)), self.served(package)]
+        zipped = lambda package: [self.manifest(signature=signed(signing, package, SECRET_KEY)), self.served(package)]
         at_download = 'update task failed at download: '
         verification = at_download + 'Minisign("The signature verification failed")'
         another_key = at_download + 'Minisign("The signature was created with a different key than the one provided")'

@@ -1,0 +1,209 @@
+"""The Windows program updating itself under Wine from the loopback HTTPS feed.
+
+The program keeps its release feed address (https://launcher.tarvel.invalid/latest.json): the test
+hooks trust a test CA (Schannel checks the server against that file) and send the host to the local
+server. Packages are signed with the build's own test key. The installers and msiexec are copies of
+the recording stand-in, a real Windows program that writes down how it was started. The temporary
+folder has a Cyrillic name, as it has for a player whose user name is Cyrillic. Attacks end with
+the same reports as on Linux, nothing started and nothing written outside the temporary folder.
+"""
+
+import io
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import zipfile
+
+from feed_server import FeedServer
+from update_packages import altered, make_key_pair, manifest_route, signed
+
+PROGRAM = os.environ["LAUNCHER_PROGRAM"]
+RECORDING_PROGRAM = os.environ["LAUNCHER_RECORDING_PROGRAM"]
+WITH_ENVIRONMENT = os.environ["LAUNCHER_WITH_ENVIRONMENT"]
+WINE_RUN = os.environ["LAUNCHER_WINE_RUN"]
+SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
+HOST = "launcher.tarvel.invalid"
+PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
+PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
+NO_WINDOW = "эта сборка для Windows не может открыть окно"
+
+
+def windows_path(path):
+    """The Linux path as Wine's drive Z: shows it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def recording(path, timeout=30):
+    """What the recording stand-in at `path` wrote about its start, once it has (it runs detached)."""
+    record = path + ".record"
+    deadline = time.time() + timeout
+    while not os.path.exists(record):
+        if time.time() > deadline:
+            return None
+        time.sleep(0.2)
+    with open(record, encoding="utf-8") as lines:
+        entries = lines.read().splitlines()
+    found = {"args": []}
+    for entry in entries:
+        key, _, value = entry.partition("=")
+        if key == "arg":
+            found["args"].append(value)
+        elif key != "end":
+            found[key] = value
+    return found
+
+
+class WindowsSelfUpdate(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="tarvel-e2e-windows-update-")
+        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.feed = FeedServer().__enter__()
+        self.addCleanup(self.feed.__exit__, None, None, None)
+        with open(RECORDING_PROGRAM, "rb") as program:
+            self.installer = program.read()  # a real Windows program makes an NSIS-shaped package
+        self.temp = self.make("Пользователь Тест/Temp")
+        self.system_root = self.make("Windows")
+        os.makedirs(os.path.join(self.system_root, "System32"))
+        self.msiexec = os.path.join(self.system_root, "System32", "msiexec.exe")
+        shutil.copyfile(RECORDING_PROGRAM, self.msiexec)
+        self.signing = self.make("signing")
+
+    def make(self, name):
+        path = os.path.join(self.scratch, name)
+        os.makedirs(path)
+        return path
+
+    def served(self, package, path=PACKAGE_PATH, **route):
+        package_file = os.path.join(self.scratch, "served-" + hashlib.sha256(package).hexdigest()[:16])
+        with open(package_file, "wb") as out:
+            out.write(package)
+        return dict(route, path=path, bodyFile=package_file)
+
+    def offer(self, package, signature=None, **route):
+        """The release 1.0.2 in the feed: `package`, signed with the build's key unless `signature`."""
+        signature = signature or signed(self.signing, package, SECRET_KEY)
+        self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature),
+                              self.served(package, drip={"pieces": 4, "delayMs": 50}, **route)])
+
+    def run_program(self, *arguments):
+        environment = dict(os.environ, LC_ALL="C.UTF-8",
+                           LAUNCHER_TEST_CA_FILE=windows_path(self.feed.ca_file),
+                           LAUNCHER_TEST_CONNECT_TO=self.feed.launcher_environment()["LAUNCHER_TEST_CONNECT_TO"],
+                           LAUNCHER_TEST_SYSTEMROOT=windows_path(self.system_root))
+        # Wine sets TEMP and TMP from the prefix's registry; a Windows parent passes them on as given.
+        command = [WINE_RUN, WITH_ENVIRONMENT, "TEMP=" + windows_path(self.temp),
+                   "TMP=" + windows_path(self.temp), "--", windows_path(PROGRAM), *arguments]
+        return subprocess.run(command, env=environment, capture_output=True, text=True, encoding="utf-8",
+                              timeout=180, check=False)
+
+    def updater_folder(self):
+        folders = os.listdir(self.temp)
+        self.assertEqual(len(folders), 1, folders)
+        self.assertRegex(folders[0], r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
+        return os.path.join(self.temp, folders[0])
+
+    def assert_progress(self, stdout, total):
+        lines = stdout.splitlines()
+        self.assertEqual(lines[-1], "download finished", stdout)
+        counts = [int(re.fullmatch(rf"downloaded (\d+) from Some\({total}\)", line).group(1))
+                  for line in lines[:-1]]
+        self.assertEqual(counts, sorted(counts))
+        self.assertEqual(counts[-1], total)
+
+    def test_a_signed_installer_is_downloaded_verified_and_handed_over(self):
+        for kind, legacy in (("prehashed ED", False), ("legacy Ed", True)):
+            with self.subTest(kind):
+                self.clear_temp()
+                self.offer(self.installer, signed(self.signing, self.installer, SECRET_KEY, legacy=legacy))
+                run = self.run_program("-a", "-b")
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assert_progress(run.stdout, len(self.installer))
+                installer = os.path.join(self.updater_folder(), "Tarvel-Launcher-1.0.2-installer.exe")
+                with open(installer, "rb") as written:
+                    self.assertEqual(written.read(), self.installer)
+                started = recording(installer)
+                self.assertIsNotNone(started, "the installer was not started")
+                self.assertEqual(started["tail"], "/P /R /UPDATE /ARGS -a -b")
+
+    def test_a_zip_wrapped_installer_is_extracted_and_handed_over(self):
+        archive = io.BytesIO()
+        with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as package:
+            package.writestr("readme.txt", "Тарвель")
+            package.writestr("Tarvel-Launcher-setup.exe", self.installer)
+        self.offer(archive.getvalue())
+        run = self.run_program()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        folder = self.updater_folder()
+        started = recording(os.path.join(folder, "Tarvel-Launcher-setup.exe"))
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["Tarvel-Launcher-setup.exe", "Tarvel-Launcher-setup.exe.record", "readme.txt"])
+        self.assertIsNotNone(started, "the extracted installer was not started")
+        self.assertEqual(started["tail"], "/P /R /UPDATE /ARGS")
+
+    def test_an_msi_package_is_handed_to_msiexec(self):
+        package = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + os.urandom(4096)
+        self.offer(package)
+        run = self.run_program("сервер")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        installer = os.path.join(self.updater_folder(), "Tarvel-Launcher-1.0.2-installer.msi")
+        started = recording(self.msiexec)
+        self.assertIsNotNone(started, "msiexec was not started")
+        self.assertEqual(started["args"][:2], ["/i", windows_path(installer)])
+        self.assertIn('LAUNCHAPPARGS="сервер"', started["tail"])
+
+    def test_refused_updates_install_nothing_and_say_why_as_on_linux(self):
+        foreign = signed(self.make("foreign"), self.installer, make_key_pair(self.make("other-key")))
+        own = signed(self.signing, self.installer, SECRET_KEY)
+        changed = self.installer[:-1] + bytes([self.installer[-1] ^ 0x5A])
+        at_download = "update task failed at download: "
+        verification = at_download + 'Minisign("The signature verification failed")'
+        # (attack, the manifest's signature, the package route, the report's beginning)
+        cases = [
+            ("another key", foreign, self.served(self.installer),
+             at_download + 'Minisign("The signature was created with a different key than the one provided")'),
+            ("a changed byte", own, self.served(changed), verification),
+            ("an altered signature", altered(own), self.served(self.installer), verification),
+            ("a body longer than its Content-Length", own,
+             self.served(self.installer, headers=[["Content-Length", "1000"]]), verification),
+            ("a redirect from https to http", own,
+             {"path": PACKAGE_PATH, "redirect": f"http://{HOST}{PACKAGE_PATH}"},
+             at_download + f'Http("error sending request for url ({PACKAGE_URL}): '
+                           "redirect from https to http refused: "),
+        ]
+        for attack, signature, package_route, report in cases:
+            with self.subTest(attack):
+                self.clear_temp()
+                before = self.files_outside_the_temporary_folder()
+                self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature), package_route])
+                run = self.run_program()
+                self.assertEqual(run.returncode, 1, run.stderr)
+                reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]
+                self.assertEqual(len(reports), 1, run.stderr)
+                self.assertTrue(reports[0].startswith(report), reports[0])
+                self.assertIn(NO_WINDOW, run.stderr)
+                # Nothing started (msiexec's record would be outside) and nothing written elsewhere.
+                self.assertEqual(self.files_outside_the_temporary_folder(), before)
+                for folder in os.listdir(self.temp):
+                    self.assertRegex(folder, r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
+                    self.assertFalse([name for name in os.listdir(os.path.join(self.temp, folder))
+                                      if name.endswith(".record")])
+
+    def clear_temp(self):
+        for name in os.listdir(self.temp):
+            shutil.rmtree(os.path.join(self.temp, name))
+
+    def files_outside_the_temporary_folder(self):
+        found = set()
+        for folder, names, files in os.walk(self.scratch):
+            names[:] = [n for n in names if os.path.join(folder, n) not in (self.temp, self.feed.folder)]
+            found.update(os.path.relpath(os.path.join(folder, n), self.scratch) for n in names + files)
+        return found
+
+
+if __name__ == "__main__":
+    unittest.main()

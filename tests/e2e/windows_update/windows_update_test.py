@@ -13,12 +13,14 @@ import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
 import unittest
 import zipfile
 
+from connect_proxy import ConnectProxy
 from feed_server import FeedServer
 from update_packages import altered, make_key_pair, manifest_route, signed
 
@@ -31,6 +33,7 @@ HOST = "launcher.tarvel.invalid"
 PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
 PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
 NO_WINDOW = "эта сборка для Windows не может открыть окно"
+CONNECTIONS_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"
 
 
 def windows_path(path):
@@ -56,6 +59,21 @@ def recording(path, timeout=30):
         elif key != "end":
             found[key] = value
     return found
+
+
+def set_internet_proxy(server, bypass=""):
+    """Sets the fixed proxy of the prefix's Internet settings (the blob Windows keeps them in:
+    version, counter, flags, then the server list, the exceptions and the automatic configuration
+    address, each after its length); None removes the setting."""
+    if server is None:
+        command = ["reg", "delete", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/f"]
+    else:
+        fields = [server.encode("ascii"), bypass.encode("ascii"), b""]
+        blob = struct.pack("<III", 0x46, 1, 0x3)  # direct connections and a proxy
+        blob += b"".join(struct.pack("<I", len(field)) + field for field in fields) + bytes(32)
+        command = ["reg", "add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/t", "REG_BINARY",
+                   "/d", blob.hex(), "/f"]
+    subprocess.run([WINE_RUN, *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class WindowsSelfUpdate(unittest.TestCase):
@@ -90,11 +108,12 @@ class WindowsSelfUpdate(unittest.TestCase):
         self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature),
                               self.served(package, drip={"pieces": 4, "delayMs": 50}, **route)])
 
-    def run_program(self, *arguments):
+    def run_program(self, *arguments, connect_to=True):
         environment = dict(os.environ, LC_ALL="C.UTF-8",
                            LAUNCHER_TEST_CA_FILE=windows_path(self.feed.ca_file),
-                           LAUNCHER_TEST_CONNECT_TO=self.feed.launcher_environment()["LAUNCHER_TEST_CONNECT_TO"],
                            LAUNCHER_TEST_SYSTEMROOT=windows_path(self.system_root))
+        if connect_to:
+            environment["LAUNCHER_TEST_CONNECT_TO"] = self.feed.launcher_environment()["LAUNCHER_TEST_CONNECT_TO"]
         # Wine sets TEMP and TMP from the prefix's registry; a Windows parent passes them on as given.
         command = [WINE_RUN, WITH_ENVIRONMENT, "TEMP=" + windows_path(self.temp),
                    "TMP=" + windows_path(self.temp), "--", windows_path(PROGRAM), *arguments]
@@ -192,6 +211,21 @@ class WindowsSelfUpdate(unittest.TestCase):
                     self.assertRegex(folder, r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
                     self.assertFalse([name for name in os.listdir(os.path.join(self.temp, folder))
                                       if name.endswith(".record")])
+
+    def test_the_feed_is_reached_through_the_users_proxy(self):
+        self.feed.set_routes([manifest_route("1.0.1", PACKAGE_URL, signed(self.signing, self.installer, SECRET_KEY))])
+        destination = {f"{HOST}:443": ("127.0.0.1", self.feed.port)}
+        with ConnectProxy(destination) as proxy:
+            set_internet_proxy(f"127.0.0.1:{proxy.port}", "<local>")
+            try:
+                # No connect-to mapping: the reserved host name is reachable through the proxy only.
+                run = self.run_program(connect_to=False)
+            finally:
+                set_internet_proxy(None)
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertNotIn("update task", run.stderr)
+        self.assertEqual(proxy.tunnels, [f"{HOST}:443"])
+        self.assertEqual(len(self.feed.requests("/latest.json")), 1)
 
     def clear_temp(self):
         for name in os.listdir(self.temp):

@@ -90,6 +90,9 @@ class WindowsSelfUpdate(unittest.TestCase):
         self.msiexec = os.path.join(self.system_root, "System32", "msiexec.exe")
         shutil.copyfile(RECORDING_PROGRAM, self.msiexec)
         self.signing = self.make("signing")
+        # The CA file too lies in the user's Cyrillic folder: libcurl must open it by its wide name.
+        self.ca_file = os.path.join(self.scratch, "Пользователь Тест", "тестовый CA.pem")
+        shutil.copyfile(self.feed.ca_file, self.ca_file)
 
     def make(self, name):
         path = os.path.join(self.scratch, name)
@@ -109,8 +112,7 @@ class WindowsSelfUpdate(unittest.TestCase):
                               self.served(package, drip={"pieces": 4, "delayMs": 50}, **route)])
 
     def run_program(self, *arguments, connect_to=True):
-        environment = dict(os.environ, LC_ALL="C.UTF-8",
-                           LAUNCHER_TEST_CA_FILE=windows_path(self.feed.ca_file),
+        environment = dict(os.environ, LC_ALL="C.UTF-8", LAUNCHER_TEST_CA_FILE=windows_path(self.ca_file),
                            LAUNCHER_TEST_SYSTEMROOT=windows_path(self.system_root))
         if connect_to:
             environment["LAUNCHER_TEST_CONNECT_TO"] = self.feed.launcher_environment()["LAUNCHER_TEST_CONNECT_TO"]

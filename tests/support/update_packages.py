@@ -45,3 +45,13 @@ def manifest_route(version, url, signature, path="/latest.json"):
     manifest = {"version": version, "notes": "fixes", "pub_date": "2024-05-01T10:00:00Z",
                 "url": url, "signature": signature}
     return {"path": path, "body": json.dumps(manifest), "headers": [["Content-Type", "application/json"]]}
+
+
+def files_outside(root, *kept):
+    """Every file and folder below `root` but those below the `kept` folders, as relative paths:
+    what an update wrote where it must not."""
+    found = set()
+    for folder, names, files in os.walk(root):
+        names[:] = [n for n in names if os.path.join(folder, n) not in kept]
+        found.update(os.path.relpath(os.path.join(folder, n), root) for n in names + files)
+    return found

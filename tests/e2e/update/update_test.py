@@ -22,7 +22,7 @@ import zipfile
 from feed_server import FeedServer
 from page_calls import FETCH, INVOKE
 from polling import read_text, wait_for
-from update_packages import altered, make_key_pair, manifest_route, signed
+from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
 from webdriver import WebDriver
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
@@ -341,11 +341,7 @@ class SelfUpdate(unittest.TestCase):
 
     def files_outside_the_temporary_folder(self):
         """Every file and folder of the test's scratch space but the temporary folder and the feed's."""
-        found = set()
-        for folder, names, files in os.walk(self.scratch):
-            names[:] = [n for n in names if os.path.join(folder, n) not in (self.temp, self.feed.folder)]
-            found.update(os.path.relpath(os.path.join(folder, n), self.scratch) for n in names + files)
-        return found
+        return files_outside(self.scratch, self.temp, self.feed.folder)
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import zipfile
 
 from connect_proxy import ConnectProxy
 from feed_server import FeedServer
-from update_packages import altered, make_key_pair, manifest_route, signed
+from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
 
 PROGRAM = os.environ["LAUNCHER_PROGRAM"]
 RECORDING_PROGRAM = os.environ["LAUNCHER_RECORDING_PROGRAM"]
@@ -234,11 +234,8 @@ class WindowsSelfUpdate(unittest.TestCase):
             shutil.rmtree(os.path.join(self.temp, name))
 
     def files_outside_the_temporary_folder(self):
-        found = set()
-        for folder, names, files in os.walk(self.scratch):
-            names[:] = [n for n in names if os.path.join(folder, n) not in (self.temp, self.feed.folder)]
-            found.update(os.path.relpath(os.path.join(folder, n), self.scratch) for n in names + files)
-        return found
+        """Every file and folder of the test's scratch space but the temporary folder and the feed's."""
+        return files_outside(self.scratch, self.temp, self.feed.folder)
 
 
 if __name__ == "__main__":

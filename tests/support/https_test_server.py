@@ -181,6 +181,18 @@ class Handler(BaseHTTPRequestHandler):
     do_GET = do_POST = do_PUT = do_DELETE = do_PATCH = do_HEAD = do_OPTIONS = handle_any
 
 
+def end_tls(connection):
+    """Ends a TLS connection as a TLS server does, with close_notify: without it a client cannot
+    tell a body that runs to the end of the connection from a cut one (Schannel refuses it)."""
+    try:
+        connection.settimeout(1)
+        connection.unwrap()
+    except (ssl.SSLError, OSError, ValueError):
+        pass  # the client went first
+    finally:
+        connection.close()
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -200,7 +212,11 @@ class Server(ThreadingHTTPServer):
             except (ssl.SSLError, OSError):
                 return
         write_log(self, {"event": "connection"})
-        super().finish_request(request, client_address)
+        try:
+            super().finish_request(request, client_address)
+        finally:
+            if self.tls_context is not None:
+                end_tls(request)
 
     def handle_error(self, request, client_address):
         pass  # clients that go away mid-answer are normal in tests
@@ -241,7 +257,7 @@ def main():
 
     threading.Thread(target=watch_stdin, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    server.serve_forever(poll_interval=0.05)  # a stop request is seen at once
     server.server_close()
     os._exit(0)  # do not wait for connections that hang
 

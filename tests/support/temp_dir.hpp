@@ -4,7 +4,9 @@
 
 namespace launcher::test {
 
-// A new folder under the system's temporary directory, removed with its content at the end.
+// A new folder under the system's temporary directory, removed with its content at the end. On
+// Windows its name holds a blank and Cyrillic letters, so that paths through it test more than
+// ASCII.
 class TempDir {
 public:
     TempDir();

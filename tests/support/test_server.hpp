@@ -1,39 +1,43 @@
 #pragma once
 
 // Loopback HTTPS for tests: a test CA made at test time, and a test server process
-// (https_test_server.py, whose header describes the routes) started and stopped by the test.
+// (https_test_server.py, whose header describes the routes) started and stopped by the test. On
+// POSIX the test starts both itself; a Windows test program, under Wine, has them made by the
+// test broker that runs it (test_server_broker.py).
 //
 //   const auto& certs = launcher::test::testCertificates();
 //   launcher::test::TestServer server(nlohmann::json::array({{{"path", "/stats.json"}, {"body", "[]"}}}));
-//   setenv("LAUNCHER_TEST_CA_FILE", certs.caFile.c_str(), 1);
-//   setenv("LAUNCHER_TEST_CONNECT_TO", server.connectTo().c_str(), 1);
+//   launcher::test::setEnvironmentVariable("LAUNCHER_TEST_CA_FILE", encoding::pathToUtf8(certs.caFile));
+//   launcher::test::setEnvironmentVariable("LAUNCHER_TEST_CONNECT_TO", server.connectTo());
 //   ... requests to https://launcher.tarvel.invalid/stats.json reach the server ...
 //   server.requests();  // what arrived, in order
 
-#include "support/temp_dir.hpp"
-
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
 namespace launcher::test {
 
-// The host name the server certificate is made for (plus 127.0.0.1).
+// The host names the server certificate is made for (plus 127.0.0.1): the launcher's, and another
+// host for tests that leave it. (Under Wine, Schannel with a CA file matches no IP address.)
 inline constexpr std::string_view testHost = "launcher.tarvel.invalid";
+inline constexpr std::string_view otherTestHost = "other.tarvel.invalid";
 
 struct TestCertificates {
-    std::filesystem::path caFile;   // PEM, the test CA
-    std::filesystem::path certFile; // PEM, the server certificate for testHost and 127.0.0.1
-    std::filesystem::path keyFile;  // PEM, its key
+    std::filesystem::path caFile;      // PEM, the test CA
+    std::filesystem::path certFile;    // PEM, the server certificate for both hosts and 127.0.0.1
+    std::filesystem::path keyFile;     // PEM, its key
+    std::filesystem::path otherCaFile; // PEM, a CA that signed nothing
 };
 
-// Made once per test program with make-test-certs.sh into a temporary folder.
+// Made once per test program with make-test-certs.sh into a temporary folder (on Windows, by the
+// broker).
 const TestCertificates& testCertificates();
 
 struct RecordedRequest {
@@ -73,9 +77,9 @@ public:
 private:
     std::vector<nlohmann::json> logEntries() const;
 
-    TempDir m_dir;
-    pid_t m_pid = -1;
-    int m_stdin = -1;
+    class Process; // the running server, as each system starts it
+    std::unique_ptr<Process> m_process;
+    std::filesystem::path m_folder; // routes.json and log.jsonl
     std::uint16_t m_port = 0;
 };
 

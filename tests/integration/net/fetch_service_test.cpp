@@ -1,6 +1,7 @@
 #include "loopback.hpp"
 #include "net/fetch_service.hpp"
 #include "support/async_result.hpp"
+#include "support/environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_server.hpp"
 
@@ -185,16 +186,27 @@ TEST_F(FetchServiceTest, ARedirectFromHttpsToHttpIsRefused) {
     EXPECT_EQ(plain.connections(), 0U);
 }
 
-TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
-    start(json::array(
+json loginRoutes() {
+    return json::array(
         {{{"path", "/login"}, {"headers", {{"Set-Cookie", "session=abc123; Path=/; Max-Age=3600"}}}},
-         {{"path", "/check"}, {"body", "ok"}}}));
-    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
+         {{"path", "/check"}, {"body", "ok"}}});
+}
 
+TEST_F(FetchServiceTest, TheCookieFileIsReadableByItsOwnerOnly) {
+    start(loginRoutes());
+    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
     const std::filesystem::path jar = userFolder.path() / "com.tarvel.launcher" / ".cookies";
     ASSERT_TRUE(std::filesystem::exists(jar));
     EXPECT_EQ(std::filesystem::status(jar).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
+    start(loginRoutes());
+    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
+
+    const std::filesystem::path jar = userFolder.path() / "com.tarvel.launcher" / ".cookies";
+    ASSERT_TRUE(std::filesystem::exists(jar));
     std::stringstream content;
     content << std::ifstream(jar).rdbuf();
     EXPECT_NE(content.str().find("session\tabc123"), std::string::npos) << content.str();
@@ -210,25 +222,21 @@ TEST_F(FetchServiceTest, CookiesAreKeptInTheCookieFile) {
 }
 
 TEST_F(FetchServiceTest, WithoutACookieFolderCookiesLastAsLongAsTheClientAndAreWrittenNowhere) {
-    start(json::array(
-        {{{"path", "/login"}, {"headers", {{"Set-Cookie", "session=abc123; Path=/; Max-Age=3600"}}}},
-         {{"path", "/check"}, {"body", "ok"}}}));
+    start(loginRoutes());
     // Where a file could go: the folder the process works in and the temporary directory.
     const test::TempDir scratch;
     const auto oldDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(scratch.path());
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
-    ::setenv("TMPDIR", scratch.path().c_str(), 1);
+    {
+        std::filesystem::current_path(scratch.path());
+        const test::ScopedTemporaryDirectory temporary(scratch.path());
 
-    fetcher = std::make_unique<Fetcher>(std::nullopt);
-    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
-    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
-    fetcher = std::make_unique<Fetcher>(std::nullopt);
-    ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
-
-    std::filesystem::current_path(oldDirectory);
-    oldTmp != nullptr ? ::setenv("TMPDIR", savedTmp.c_str(), 1) : ::unsetenv("TMPDIR");
+        fetcher = std::make_unique<Fetcher>(std::nullopt);
+        ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/login")).has_value());
+        ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
+        fetcher = std::make_unique<Fetcher>(std::nullopt);
+        ASSERT_TRUE(fetchAll(fetcher->fetch, getConfig("/check")).has_value());
+        std::filesystem::current_path(oldDirectory);
+    }
     const auto requests = server->requests();
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[1].header("Cookie"), "session=abc123");

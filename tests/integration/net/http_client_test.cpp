@@ -76,7 +76,6 @@ TEST(HttpClient, ResponsesArriveWhole) {
     TestServer server(
         json::array({{{"path", "/plain"}, {"body", "plain body"}},
                      {{"path", "/chunked"}, {"body", longBody}, {"chunked", true}, {"drip", {{"pieces", 4}}}},
-                     {{"path", "/until-close"}, {"body", longBody}, {"noContentLength", true}},
                      {{"path", "/empty"}, {"status", 204}},
                      {{"path", "/missing"},
                       {"status", 404},
@@ -92,9 +91,9 @@ TEST(HttpClient, ResponsesArriveWhole) {
         std::string_view reason;
         std::string body;
     } cases[] = {
-        {"/plain", "GET", 200, "OK", "plain body"}, {"/plain", "HEAD", 200, "OK", ""},
-        {"/chunked", "GET", 200, "OK", longBody},   {"/until-close", "GET", 200, "OK", longBody},
-        {"/empty", "GET", 204, "No Content", ""},   {"/missing", "GET", 404, "Not Found", "nope"},
+        {"/plain", "GET", 200, "OK", "plain body"},    {"/plain", "HEAD", 200, "OK", ""},
+        {"/chunked", "GET", 200, "OK", longBody},      {"/empty", "GET", 204, "No Content", ""},
+        {"/missing", "GET", 404, "Not Found", "nope"},
     };
     for (const auto& c : cases) {
         Request request = get(c.path);
@@ -113,6 +112,18 @@ TEST(HttpClient, ResponsesArriveWhole) {
     std::ranges::copy_if(missing.head->headers, std::back_inserter(xa),
                          [](const Header& h) { return h.first == "X-A"; });
     EXPECT_EQ(xa, (HeaderList{{"X-A", "1"}, {"X-A", "2"}}));
+}
+
+TEST(HttpClient, ABodyThatEndsWithTheConnectionArrivesWhole) {
+    const std::string longBody(100000, 'z');
+    TestServer server(
+        json::array({{{"path", "/until-close"}, {"body", longBody}, {"noContentLength", true}}}));
+    useTestHooks({server.connectTo()});
+    HttpClient http;
+    const Collected result = runTransfer(http, get("/until-close"));
+    ASSERT_TRUE(result.outcome.has_value()) << result.outcome.error().message;
+    EXPECT_EQ(result.head->status, 200U);
+    EXPECT_EQ(result.body, longBody);
 }
 
 TEST(HttpClient, RedirectLimits) {
@@ -196,13 +207,12 @@ TEST(HttpClient, RedirectsChangeTheMethodAsBrowsersDo) {
 }
 
 TEST(HttpClient, RedirectRules) {
-    TestServer server(json::array());
-    const std::string otherOrigin = "https://127.0.0.1:" + std::to_string(server.port());
-    server.setRoutes(json::array({{{"path", "/cross"}, {"redirect", otherOrigin + "/final"}},
-                                  {{"path", "/down"}, {"redirect", "http://launcher.tarvel.invalid/final"}},
-                                  {{"path", "/ftp"}, {"redirect", "ftp://launcher.tarvel.invalid/final"}},
-                                  {{"path", "/final"}, {"body", "done"}}}));
-    useTestHooks({server.connectTo()});
+    const std::string otherOrigin = "https://" + std::string(test::otherTestHost);
+    TestServer server(json::array({{{"path", "/cross"}, {"redirect", otherOrigin + "/final"}},
+                                   {{"path", "/down"}, {"redirect", "http://launcher.tarvel.invalid/final"}},
+                                   {{"path", "/ftp"}, {"redirect", "ftp://launcher.tarvel.invalid/final"}},
+                                   {{"path", "/final"}, {"body", "done"}}}));
+    useTestHooks({server.connectTo(), server.connectTo(test::otherTestHost)});
     HttpClient http;
     const RedirectCheck refuseOthers =
         [](std::string_view target) -> std::expected<std::string, std::string> {
@@ -236,7 +246,7 @@ TEST(HttpClient, RedirectRules) {
         const Collected result = runTransfer(http, std::move(request));
         const auto requests = server.requests();
         if (!c.error) {
-            ASSERT_TRUE(result.outcome.has_value()) << c.path;
+            ASSERT_TRUE(result.outcome.has_value()) << c.path << ": " << result.outcome.error().message;
             EXPECT_EQ(result.head->url, c.finalUrl);
             ASSERT_EQ(requests.size() - before, 2U);
             // Not for another origin.

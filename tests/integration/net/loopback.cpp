@@ -1,10 +1,11 @@
 #include "loopback.hpp"
 
+#include "encoding/utf8_path.hpp"
 #include "net/curl_url.hpp"
 #include "support/async_result.hpp"
+#include "support/environment.hpp"
 #include "support/test_server.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace launcher::net {
@@ -14,12 +15,11 @@ void useTestHooks(const std::vector<std::string>& connectTo, TestCa ca) {
     for (const std::string& entry : connectTo) {
         joined += (joined.empty() ? "" : ",") + entry;
     }
-    setenv("LAUNCHER_TEST_CONNECT_TO", joined.c_str(), 1);
-    if (ca == TestCa::Trusted) {
-        setenv("LAUNCHER_TEST_CA_FILE", test::testCertificates().caFile.c_str(), 1);
-    } else {
-        unsetenv("LAUNCHER_TEST_CA_FILE");
-    }
+    test::setEnvironmentVariable("LAUNCHER_TEST_CONNECT_TO", joined);
+    const test::TestCertificates& certificates = test::testCertificates();
+    test::setEnvironmentVariable(
+        "LAUNCHER_TEST_CA_FILE",
+        encoding::pathToUtf8(ca == TestCa::Trusted ? certificates.caFile : certificates.otherCaFile));
 }
 
 std::expected<std::string, std::string> launcherHostScope(std::string_view url) {

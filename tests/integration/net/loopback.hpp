@@ -16,6 +16,8 @@ namespace launcher::net {
 
 inline constexpr std::string_view launcherUrl = "https://launcher.tarvel.invalid";
 
+// The CA the test hooks trust: the one that signed the test server's certificate, or another
+// (rather than none: under Wine, Schannel without a CA file verifies nothing).
 enum class TestCa { Trusted, Untrusted };
 
 // Sets the test hooks' environment for HTTP clients made from now on.

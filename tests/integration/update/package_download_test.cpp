@@ -52,50 +52,61 @@ Download downloadNow(net::HttpClient& http, const AvailableUpdate& update) {
     return std::move(*seen);
 }
 
-TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
+// One way the server delivers the package.
+struct Delivery {
+    const char* name;
+    json extra; // added to the route
+    SignatureForm form;
+    bool announced; // the progress names the total
+};
+
+// Every piece is reported, with the total when the server announced it, before the whole package
+// is verified and kept.
+void expectDelivered(const Delivery& c) {
     const Bytes package = nsisPackage();
-    const std::string size = std::to_string(package.size());
-    struct Case {
-        const char* name;
-        json extra; // added to the route
-        SignatureForm form;
-        std::string total;
-    };
-    const std::vector<Case> cases = {
+    const std::string total = c.announced ? std::to_string(package.size()) : "None";
+    json route = bytesRoute("/package", package);
+    route.update(c.extra);
+    TestServer server(json::array({route}));
+    useServer(server);
+    net::HttpClient http;
+    const Download seen = downloadNow(http, offer(trustedKey().sign(package, c.form)));
+    ASSERT_TRUE(seen.result.has_value()) << c.name << ": " << seen.result.error().message;
+    EXPECT_EQ(*seen.result, package) << c.name;
+    EXPECT_EQ(seen.bytes, package.size()) << c.name;
+    ASSERT_GE(seen.events.size(), 2U) << c.name;
+    EXPECT_EQ(seen.events.back(), "finished") << c.name;
+    for (std::size_t i = 0; i + 1 < seen.events.size(); ++i) {
+        EXPECT_TRUE(seen.events[i].starts_with("chunk ") && seen.events[i].ends_with(" " + total))
+            << c.name << ": " << seen.events[i];
+    }
+    const auto request = server.requests().at(0);
+    EXPECT_EQ(request.header("Accept"), "application/octet-stream") << c.name;
+    EXPECT_EQ(request.header("User-Agent"), "Tarvel-Launcher-updater/1.0.1") << c.name;
+}
+
+TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
+    const std::vector<Delivery> deliveries = {
         {"announced size, prehashed signature",
          {{"drip", {{"pieces", 5}, {"delayMs", 20}}}},
          SignatureForm::Prehashed,
-         size},
-        {"legacy signature over the raw bytes", json::object(), SignatureForm::Legacy, size},
-        {"no Content-Length",
-         {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
-         SignatureForm::Prehashed,
-         "None"},
+         true},
+        {"legacy signature over the raw bytes", json::object(), SignatureForm::Legacy, true},
         {"chunked",
          {{"chunked", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
          SignatureForm::Prehashed,
-         "None"},
+         false},
     };
-    for (const Case& c : cases) {
-        json route = bytesRoute("/package", package);
-        route.update(c.extra);
-        TestServer server(json::array({route}));
-        useServer(server);
-        net::HttpClient http;
-        const Download seen = downloadNow(http, offer(trustedKey().sign(package, c.form)));
-        ASSERT_TRUE(seen.result.has_value()) << c.name << ": " << seen.result.error().message;
-        EXPECT_EQ(*seen.result, package) << c.name;
-        EXPECT_EQ(seen.bytes, package.size()) << c.name;
-        ASSERT_GE(seen.events.size(), 2U) << c.name;
-        EXPECT_EQ(seen.events.back(), "finished") << c.name;
-        for (std::size_t i = 0; i + 1 < seen.events.size(); ++i) {
-            EXPECT_TRUE(seen.events[i].starts_with("chunk ") && seen.events[i].ends_with(" " + c.total))
-                << c.name << ": " << seen.events[i];
-        }
-        const auto request = server.requests().at(0);
-        EXPECT_EQ(request.header("Accept"), "application/octet-stream") << c.name;
-        EXPECT_EQ(request.header("User-Agent"), "Tarvel-Launcher-updater/1.0.1") << c.name;
+    for (const Delivery& delivery : deliveries) {
+        expectDelivered(delivery);
     }
+}
+
+TEST(PackageDownload, APackageThatEndsWithTheConnectionIsReportedWithoutATotal) {
+    expectDelivered({"no Content-Length",
+                     {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
+                     SignatureForm::Prehashed,
+                     false});
 }
 
 TEST(PackageDownload, FailuresNameTheirCause) {

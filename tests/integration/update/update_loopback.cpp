@@ -1,19 +1,16 @@
 #include "update_loopback.hpp"
 
 #include "encoding/utf16.hpp"
+#include "encoding/utf8_path.hpp"
+#include "support/environment.hpp"
+#include "support/free_port.hpp"
 #include "update/updater_settings.hpp"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <arpa/inet.h>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <netinet/in.h>
 #include <sodium.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace launcher::update::testing {
 
@@ -27,50 +24,12 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void run(const std::filesystem::path& folder, const std::string& command) {
-    const std::string line = "cd '" + folder.string() + "' && " + command + " </dev/null >/dev/null 2>&1";
-    if (std::system(line.c_str()) != 0) {
-        throw std::runtime_error("failed: " + line);
-    }
-}
-
-std::filesystem::path runFolder() {
-    // One folder per test program, removed when it exits (kept alive for that removal).
-    static const auto* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvel-update-keys-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("no temporary folder");
-        }
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(runFolder(), ignored);
-        });
-        return new std::filesystem::path(pattern);
-    }();
-    return *folder;
-}
-
 } // namespace
 
-SigningKey::SigningKey(std::string_view name) : m_folder(runFolder()), m_name(name) {
-    run(m_folder, "minisign -G -W -f -p " + m_name + ".pub -s " + m_name + ".key");
-    m_publicKey = base64(readFile(m_folder / (m_name + ".pub")));
-}
+SigningKey::SigningKey(std::string_view name) : m_name(name), m_publicKey(test::minisignPublicKey(name)) {}
 
 std::string SigningKey::sign(const Bytes& package, SignatureForm form) const {
-    static std::mutex mutex;
-    const std::scoped_lock lock(mutex);
-    const auto file = m_folder / "package";
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
-    run(m_folder, "minisign -S " + std::string(form == SignatureForm::Legacy ? "-l " : "") + "-s " + m_name +
-                      ".key -m package -x package.minisig -t 'release 1.0.2'");
-    return base64(readFile(m_folder / "package.minisig"));
+    return test::minisignSignature(m_name, package, form, "release 1.0.2");
 }
 
 std::string alteredSignature(const std::string& signature) {
@@ -101,22 +60,14 @@ void useServer(const test::TestServer& server, const std::vector<std::string>& e
     for (const std::string& entry : extra) {
         joined += "," + entry;
     }
-    ::setenv("LAUNCHER_TEST_CONNECT_TO", joined.c_str(), 1);
-    ::setenv("LAUNCHER_TEST_CA_FILE", test::testCertificates().caFile.c_str(), 1);
+    test::setEnvironmentVariable("LAUNCHER_TEST_CONNECT_TO", joined);
+    test::setEnvironmentVariable("LAUNCHER_TEST_CA_FILE",
+                                 encoding::pathToUtf8(test::testCertificates().caFile));
 }
 
 std::string refusedConnectTo(unsigned urlPort) {
-    // A port that was free a moment ago: bound, read back, released.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
     return "launcher.tarvel.invalid:" + std::to_string(urlPort) +
-           ":127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+           ":127.0.0.1:" + std::to_string(test::unusedLoopbackPort());
 }
 
 nlohmann::json updaterSettings(const std::vector<std::string>& endpoints, const std::string& pubkey) {
@@ -231,7 +182,7 @@ std::vector<std::string> Recorder::lines() const {
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        entries.push_back(std::filesystem::relative(entry.path(), folder).string());
+        entries.push_back(std::filesystem::relative(entry.path(), folder).generic_string());
     }
     std::sort(entries.begin(), entries.end());
     return entries;

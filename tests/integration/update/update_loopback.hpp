@@ -6,6 +6,7 @@
 
 #include "net/http_client.hpp"
 #include "platform/process_starter.hpp"
+#include "support/minisign_tool.hpp"
 #include "support/test_server.hpp"
 #include "update/self_updater.hpp"
 
@@ -25,9 +26,9 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::string_view feedUrl = "https://launcher.tarvel.invalid/latest.json";
 inline constexpr std::string_view packageUrl = "https://launcher.tarvel.invalid/package";
 
-enum class SignatureForm { Prehashed, Legacy };
+using test::SignatureForm;
 
-// A minisign key pair made with `minisign -G -W` into a folder of this run.
+// A minisign key pair made by the real tool for this run.
 class SigningKey {
 public:
     explicit SigningKey(std::string_view name);
@@ -37,7 +38,6 @@ public:
     std::string sign(const Bytes& package, SignatureForm form = SignatureForm::Prehashed) const;
 
 private:
-    std::filesystem::path m_folder;
     std::string m_name;
     std::string m_publicKey;
 };
@@ -115,7 +115,7 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The entries of a folder (file names, recursively, relative to it).
+// The entries of a folder (file names, recursively, relative to it, with "/" between the parts).
 std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 
 } // namespace launcher::update::testing

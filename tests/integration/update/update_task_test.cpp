@@ -1,5 +1,6 @@
 // The whole background task against a real HTTPS server on loopback, with a stand-in for the
 // platform's process start and for the process end.
+#include "encoding/utf8_path.hpp"
 #include "support/async_result.hpp"
 #include "support/temp_dir.hpp"
 #include "update/update_task.hpp"
@@ -36,8 +37,10 @@ public:
     Recorder events; // clean-up, installer start, process end
     test::TempDir root;
 
-    // The user's temporary directory: "tmp" in `root`, so that anything written beside it shows.
-    std::filesystem::path temp() const { return root.path() / "tmp"; }
+    // The user's temporary directory: a folder in `root`, so that anything written beside it shows.
+    // Its name has a blank, which the installer's command line must quote.
+    std::filesystem::path temp() const { return root.path() / tempName; }
+    static constexpr std::string_view tempName = "user temp";
 
     // Spawns the task; `ended` is told when it has ended.
     void spawn(net::HttpClient& http, const json& settings, std::function<void()> ended) {
@@ -110,10 +113,10 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     const auto installer = task.temp() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
     std::ifstream written(installer, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), package);
-    EXPECT_EQ(task.events.lines(),
-              (std::vector<std::string>{
-                  "before exit", "open " + installer.string() + " | /P /R /UPDATE /ARGS -a -b | dir= show=5",
-                  "exit 0"}));
+    EXPECT_EQ(task.events.lines(), (std::vector<std::string>{"before exit",
+                                                             "open " + encoding::pathToUtf8(installer) +
+                                                                 " | /P /R /UPDATE /ARGS -a -b | dir= show=5",
+                                                             "exit 0"}));
 }
 
 TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
@@ -130,8 +133,8 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     EXPECT_EQ(task.events.lines(),
               (std::vector<std::string>{
                   "before exit",
-                  "open C:\\Windows\\System32\\msiexec.exe | /i " + msi.string() +
-                      " /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\" | dir= show=5",
+                  "open C:\\Windows\\System32\\msiexec.exe | /i \"" + encoding::pathToUtf8(msi) +
+                      "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\" | dir= show=5",
                   "exit 0"}));
 }
 
@@ -148,16 +151,15 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     const test::TempDir outside;
     const Bytes climbing =
         zipPackage({{"readme.txt", "hello"}, {"../../escape.exe", "MZ-evil"}, {"setup.exe", "MZ"}});
-    const std::string absoluteName = (outside.path() / "absolute.exe").string();
+    const std::string absoluteName = encoding::pathToUtf8(outside.path() / "absolute.exe");
     const Bytes absolute =
         zipPackage({{"readme.txt", "hello"}, {absoluteName, "MZ-evil"}, {"setup.exe", "MZ"}});
-    const Bytes links = zipPackage({{"out", outside.path().string(), ZipEntry::Type::Link},
+    const Bytes links = zipPackage({{"out", encoding::pathToUtf8(outside.path()), ZipEntry::Type::Link},
                                     {"out/planted.exe", "MZ-evil"},
                                     {"setup.exe", "/bin/sh", ZipEntry::Type::Link}});
-    // Another host (the same server under its address) that serves what an attacker would.
-    TestServer otherHost(json::array());
-    const std::string elsewhere = "https://127.0.0.1:" + std::to_string(otherHost.port());
-    otherHost.setRoutes(
+    // Another host that serves what an attacker would.
+    const std::string elsewhere = "https://" + std::string(test::otherTestHost);
+    TestServer otherHost(
         json::array({{{"path", "/latest.json"},
                       {"body", manifest("1.0.2", elsewhere + "/own-package", otherKey().sign(nsis)).dump()}},
                      bytesRoute("/own-package", nsis),
@@ -275,7 +277,7 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     };
     for (const Case& c : cases) {
         TestServer server(c.routes);
-        useServer(server);
+        useServer(server, {otherHost.connectTo(test::otherTestHost)});
         net::HttpClient http;
         TaskRun task;
         task.run(http, updaterSettings({std::string(feedUrl)}));
@@ -296,12 +298,13 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
             const std::string folder = entries.front();
             entries.erase(entries.begin());
             for (auto& entry : entries) {
-                entry = std::filesystem::path(entry).lexically_relative(folder).string();
+                entry = std::filesystem::path(entry).lexically_relative(folder).generic_string();
             }
         }
         EXPECT_EQ(entries, c.files) << c.name;
         for (const auto& entry : folderEntries(task.root.path())) {
-            EXPECT_TRUE(entry == "tmp" || entry.starts_with("tmp/")) << c.name << ": " << entry;
+            EXPECT_TRUE(entry == TaskRun::tempName || entry.starts_with(std::string(TaskRun::tempName) + "/"))
+                << c.name << ": " << entry;
         }
         EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << c.name;
     }

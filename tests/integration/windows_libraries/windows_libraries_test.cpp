@@ -1,13 +1,16 @@
 // The Windows build's own libsodium, Brotli, libarchive and libcurl, linked statically and run
-// under Wine: each does one real job. serve_and_run.py starts the loopback HTTPS server, makes its
-// CA and the ZIP file, and names them in the environment.
+// under Wine: each does one real job. The test broker starts the loopback HTTPS server, makes its
+// CA and writes the ZIP file.
+
+#include "encoding/utf8_path.hpp"
+#include "support/test_server.hpp"
+#include "support/win32/broker.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
 #include <brotli/decode.h>
 #include <cstdint>
-#include <cstdlib>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -17,10 +20,8 @@
 
 namespace {
 
-std::string environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
+namespace encoding = launcher::encoding;
+namespace test = launcher::test;
 
 const unsigned char* bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
@@ -76,8 +77,6 @@ TEST(WindowsLibraries, BrotliDecodesAKnownStream) {
 }
 
 TEST(WindowsLibraries, LibarchiveReadsADeflatedZipThroughAWidePath) {
-    const wchar_t* path = _wgetenv(L"LAUNCHER_TEST_ZIP_FILE");
-    ASSERT_NE(path, nullptr);
     std::string numbers;
     for (int number = 0; number < 1000; ++number) {
         numbers += (number == 0 ? "" : " ") + std::to_string(number);
@@ -86,11 +85,14 @@ TEST(WindowsLibraries, LibarchiveReadsADeflatedZipThroughAWidePath) {
         {"hello.txt", "Hello from a ZIP made at test time.\n"},
         {"nested/numbers.txt", numbers},
     };
+    // Written by Python's zipfile, so that the reader meets another writer's deflate.
+    const std::filesystem::path zip =
+        test::brokerPath(test::askBroker({{"request", "zip"}, {"entries", expected}}).at("file"));
 
     const std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(),
                                                                         archive_read_free);
     archive_read_support_format_zip(reader.get());
-    ASSERT_EQ(archive_read_open_filename_w(reader.get(), path, 16384), ARCHIVE_OK)
+    ASSERT_EQ(archive_read_open_filename_w(reader.get(), zip.c_str(), 16384), ARCHIVE_OK)
         << archive_error_string(reader.get());
     std::map<std::string, std::string> entries;
     archive_entry* entry = nullptr;
@@ -112,10 +114,11 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* bo
 // With a CA file, Schannel verifies the server against it (under Wine, against the system store
 // it verifies nothing, so only a CA file shows that verification is on).
 TEST(WindowsLibraries, CurlFetchesOverSchannelWithTheTestCa) {
-    const std::string port = environment("LAUNCHER_TEST_SERVER_PORT");
-    const std::string caFile = environment("LAUNCHER_TEST_CA_FILE");
-    ASSERT_FALSE(port.empty());
-    ASSERT_FALSE(caFile.empty());
+    const test::TestServer server(nlohmann::json::array({{{"path", "/page.html"},
+                                                          {"body", "<!doctype html><title>Tarvel</title>"},
+                                                          {"headers", {{"Content-Type", "text/html"}}}}}));
+    const std::string port = std::to_string(server.port());
+    const std::string caFile = encoding::pathToUtf8(test::testCertificates().caFile);
     ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK);
 
     struct Case {

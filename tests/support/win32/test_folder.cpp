@@ -2,24 +2,10 @@
 
 #include <chrono>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
-#include <windows.h>
 
 namespace launcher::test {
-
-TestFolder::TestFolder() {
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() /
-             (L"тест tarvel-" + std::to_wstring(random()) + std::to_wstring(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-TestFolder::~TestFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
 
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -79,22 +65,6 @@ bool removeRecording(const std::filesystem::path& program) {
 std::filesystem::path recordingProgram() {
     // A Linux path of the build tree; Wine reaches it through the drive of the working folder.
     return std::filesystem::absolute(LAUNCHER_RECORDING_PROGRAM);
-}
-
-ScopedVariable::ScopedVariable(std::u16string name, std::optional<std::u16string> value)
-    : m_name(std::move(name)) {
-    const auto* wideName = reinterpret_cast<const wchar_t*>(m_name.c_str());
-    if (const DWORD size = GetEnvironmentVariableW(wideName, nullptr, 0); size > 0) {
-        std::u16string old(size, u'\0');
-        old.resize(GetEnvironmentVariableW(wideName, reinterpret_cast<wchar_t*>(old.data()), size));
-        m_old = std::move(old);
-    }
-    SetEnvironmentVariableW(wideName, value ? reinterpret_cast<const wchar_t*>(value->c_str()) : nullptr);
-}
-
-ScopedVariable::~ScopedVariable() {
-    SetEnvironmentVariableW(reinterpret_cast<const wchar_t*>(m_name.c_str()),
-                            m_old ? reinterpret_cast<const wchar_t*>(m_old->c_str()) : nullptr);
 }
 
 } // namespace launcher::test

@@ -1,5 +1,9 @@
-// Files and folders for the Windows tests, inside the Wine prefix's temporary directory.
+// Files and folders for the Windows tests, inside the Wine prefix's temporary directory, and the
+// environment helpers they use.
 #pragma once
+
+#include "support/environment.hpp"
+#include "support/temp_dir.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -9,20 +13,8 @@
 
 namespace launcher::test {
 
-// A new folder in the temporary directory, removed with its content at the end. Its name holds a
-// blank and Cyrillic letters, so paths through it test more than ASCII.
-class TestFolder {
-public:
-    TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+// A new folder in the temporary directory, its name with a blank and Cyrillic letters.
+using TestFolder = TempDir;
 
 std::string readFile(const std::filesystem::path& file);
 
@@ -47,18 +39,5 @@ bool removeRecording(const std::filesystem::path& program);
 
 // The recording stand-in program of this build.
 std::filesystem::path recordingProgram();
-
-// Sets a variable of this process (which its children inherit) and puts the old value back.
-class ScopedVariable {
-public:
-    ScopedVariable(std::u16string name, std::optional<std::u16string> value);
-    ~ScopedVariable();
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::u16string m_name;
-    std::optional<std::u16string> m_old;
-};
 
 } // namespace launcher::test

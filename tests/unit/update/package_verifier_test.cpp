@@ -1,27 +1,30 @@
-// Signatures made by the real minisign tool with keys generated for this build of the tests
-// (make_signed_package.py).
+// Signatures made by the real minisign tool with keys generated for this run.
+#include "support/minisign_tool.hpp"
 #include "update/package_verifier.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <sodium.h>
 #include <sstream>
 
 namespace launcher::update {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string base64(std::string_view bytes) {
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
     sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
                       bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     out.resize(out.size() - 1);
+    return out;
+}
+
+std::string fromBase64(std::string_view text) {
+    std::string out(text.size(), '\0');
+    std::size_t length = 0;
+    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                      &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    out.resize(length);
     return out;
 }
 
@@ -48,10 +51,27 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
 
 class PackageVerification : public testing::Test {
 protected:
-    static void SetUpTestSuite() { s_package = new std::string(file("package")); }
-    static void TearDownTestSuite() { delete s_package; }
+    static void SetUpTestSuite() {
+        std::string package(300000, '\0');
+        for (std::size_t i = 0; i < package.size(); ++i) {
+            package[i] = static_cast<char>((i * 7919) >> 3);
+        }
+        const auto bytes = asBytes(package);
+        using test::SignatureForm;
+        s_files = new std::map<std::string, std::string>{
+            {"a.pub", fromBase64(test::minisignPublicKey("a"))},
+            {"package.sig", fromBase64(test::minisignSignature("a", bytes, SignatureForm::Prehashed, "release 1.0.2"))},
+            {"package.legacy.sig", fromBase64(test::minisignSignature("a", bytes, SignatureForm::Legacy, ""))},
+            {"package.other.sig", fromBase64(test::minisignSignature("b", bytes, SignatureForm::Prehashed, ""))}};
+        s_package = new std::string(std::move(package));
+    }
+    static void TearDownTestSuite() {
+        delete s_files;
+        delete s_package;
+    }
 
-    static std::string file(const char* name) { return readFile(std::filesystem::path(SIGNED_PACKAGE_DIR) / name); }
+    // The files minisign made: the public key and the signatures.
+    static std::string file(const char* name) { return s_files->at(name); }
     static std::string pubkey() { return base64(file("a.pub")); }
     static const std::string& package() { return *s_package; }
 
@@ -59,6 +79,7 @@ protected:
         return verifyPackage(pubkey(), base64(signatureFile), asBytes(package()));
     }
 
+    static inline std::map<std::string, std::string>* s_files = nullptr;
     static inline std::string* s_package = nullptr;
 };
 

@@ -6,16 +6,12 @@ else()
   set(LAUNCHER_PLATFORM posix)
 endif()
 
-# Whether this build has the window shell, the page and the libraries they need. Builds that test
-# only the libraries (the fuzz targets) switch it off and need neither GTK nor npm. The Windows
-# build has the page and its store but no window shell yet.
+# Whether this build has the window shell (GTK on Linux, WebView2 on Windows), the page and the
+# libraries they need. Builds that test only the libraries (the fuzz targets) switch it off and
+# need neither GTK nor npm.
 option(LAUNCHER_SHELL "Build the window shell and the page" ON)
 set(LAUNCHER_HAS_PAGE ${LAUNCHER_SHELL})
-if(WIN32 OR NOT LAUNCHER_SHELL)
-  set(LAUNCHER_HAS_SHELL OFF)
-else()
-  set(LAUNCHER_HAS_SHELL ON)
-endif()
+set(LAUNCHER_HAS_SHELL ${LAUNCHER_SHELL})
 
 function(launcher_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion

@@ -69,7 +69,8 @@ int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
         return answerFromStore(*assets, url);
     };
     hooks.initScript = [&bridge](const shell::WindowControls& window) {
-        return bridge::makeInjectedScript(window.label(), window.label(), bridge.callKey());
+        return bridge::makeInjectedScript(window.label(), window.label(), bridge.callKey(),
+                                          shell::pagePostExpression());
     };
     hooks.onPageMessage = [&bridge](shell::PageMessage message, shell::Reply reply) {
         const bridge::CallOrigin origin{message.window.label(), message.window.label(), message.pageUrl};

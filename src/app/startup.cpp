@@ -2,7 +2,6 @@
 
 #include "app/application_builder.hpp"
 #include "app/cookie_folder.hpp"
-#include "app/desktop_opener.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
 #include "commands/connect_args.hpp"
@@ -15,7 +14,6 @@
 #include "shell/shell.hpp"
 #include "update/updater_settings.hpp"
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -55,7 +53,7 @@ std::expected<void, std::string> setUpUpdater(const LauncherConfig& config) {
 void assemble(ApplicationBuilder& builder) {
     builder.registerFacility("http", makeHttpFacility())
         .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
-        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(openWithDefaultHandler));
+        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(shell::openWithDefaultHandler));
     builder.registerCommand(
         std::string(commands::connectCommandName),
         commands::connectCommand(platform::makeSystemRegistry(), platform::makeSystemProcessStarter()));
@@ -72,7 +70,6 @@ net::HttpClient& sharedHttpClient() {
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     // Standard output may be closed or a broken pipe; progress lines must never kill the launcher.
     platform::ensureStandardStreams();
-    std::signal(SIGPIPE, SIG_IGN);
 
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.

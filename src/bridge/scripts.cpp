@@ -60,12 +60,13 @@ std::string_view openerScript() {
     return asText(bridgeOpenerScriptBytes());
 }
 
-std::string makeInjectedScript(std::string_view windowLabel, std::string_view webviewLabel,
-                               std::string_view callKey) {
-    const std::array<std::pair<std::string_view, std::string>, 3> values = {{
+std::string makeInjectedScript(std::string_view windowLabel, std::string_view webviewLabel, std::string_view callKey,
+                               std::string_view postExpression) {
+    const std::array<std::pair<std::string_view, std::string>, 4> values = {{
         {"__TARVEL_WINDOW_LABEL__", literal(windowLabel)},
         {"__TARVEL_WEBVIEW_LABEL__", literal(webviewLabel)},
         {"__TARVEL_CALL_KEY__", literal(callKey)},
+        {"__TARVEL_POST__", std::string(postExpression)},
     }};
     std::string script = fill(invokeScriptTemplate(), values);
     script += '\n';

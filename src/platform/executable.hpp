@@ -12,7 +12,8 @@ std::expected<std::filesystem::path, std::string> executablePath();
 
 // Gives standard input, output and error a harmless target (the null device) when the process was
 // started with one of them closed, so that a file opened later cannot take that number and receive
-// what was meant for the stream. No effect on a stream that is open, even if broken.
+// what was meant for the stream. No effect on a stream that is open, even if broken: a write to a
+// pipe whose reader is gone fails with an error rather than ending the process.
 void ensureStandardStreams();
 
 } // namespace launcher::platform

@@ -1,4 +1,5 @@
 #include "build_settings.hpp"
+#include "shell/page_origins.hpp"
 #include "shell/shell.hpp"
 
 namespace launcher::shell {
@@ -23,6 +24,16 @@ std::vector<std::string> allowedPageOrigins(const LauncherConfig& config) {
         origins.push_back(originOf(config.devUrl));
     }
     return origins;
+}
+
+bool isOnAllowedOrigin(std::string_view url, const std::vector<std::string>& allowedOrigins) {
+    for (const std::string& origin : allowedOrigins) {
+        if (url.starts_with(origin) && (url.size() == origin.size() || url[origin.size()] == '/' ||
+                                        url[origin.size()] == '?' || url[origin.size()] == '#')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace launcher::shell

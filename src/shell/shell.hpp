@@ -1,10 +1,11 @@
 // The desktop shell: windows with a web view, the asset origin, the page bridge and the event loop.
-// One backend per folder (gtk/ here); the rest of the program sees only this interface.
+// One backend per folder (gtk/, win32/); the rest of the program sees only this interface.
 #pragma once
 
 #include "config/launcher_config.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -55,8 +56,15 @@ struct ShellHooks {
 // The origin every page of the program is served from, without a trailing "/".
 std::string_view assetOrigin();
 
+// A JavaScript expression, evaluated once at document start, for the page side of the bridge: a
+// function that sends a message's text to the host and resolves with the text of its reply.
+std::string_view pagePostExpression();
+
 // Origins a window may show: the asset origin, and in a development build the development server.
 std::vector<std::string> allowedPageOrigins(const LauncherConfig& config);
+
+// Opens `uri` with the desktop's default handler (the browser for https).
+std::expected<void, std::string> openWithDefaultHandler(const std::string& uri);
 
 // The open window with this label, or nothing. Main thread only.
 WindowControls* findWindow(std::string_view label);

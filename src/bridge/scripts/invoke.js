@@ -1,6 +1,7 @@
 // Injected at document start into the top frame of every page the shell loads from the asset
 // origin. Defines window.__TARVEL__: the page's invoke entry point and its window's labels.
-// The host fills in the three constants below; the call key never leaves this closure.
+// The host fills in the three constants below and the transport of its web view: a function that
+// sends a message's text and resolves with the reply's text. The call key never leaves this closure.
 (() => {
   'use strict';
   const windowLabel = __TARVEL_WINDOW_LABEL__;
@@ -8,8 +9,7 @@
   const callKey = __TARVEL_CALL_KEY__;
 
   // Taken before any page script runs, so that a later change to them cannot see the key.
-  const handler = window.webkit.messageHandlers.tarvel;
-  const post = handler.postMessage.bind(handler);
+  const post = __TARVEL_POST__;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const btoa = window.btoa.bind(window);

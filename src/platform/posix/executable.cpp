@@ -1,6 +1,7 @@
 #include "platform/executable.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ void ensureStandardStreams() {
             ::close(null);
         }
     }
+    // A write to a pipe whose reader is gone then fails with EPIPE, as on Windows.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 } // namespace launcher::platform

@@ -17,6 +17,11 @@ std::string_view assetOrigin() {
     return "tarvel://localhost";
 }
 
+// WebKit's script message handler answers each message with a promise of the reply.
+std::string_view pagePostExpression() {
+    return "((handler) => handler.postMessage.bind(handler))(window.webkit.messageHandlers.tarvel)";
+}
+
 namespace gtk {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "shell/gtk/navigation_guard.hpp"
 
+#include "shell/page_origins.hpp"
+
 namespace launcher::shell::gtk {
 
 namespace {
@@ -28,16 +30,6 @@ gboolean decide(WebKitWebView* /*view*/, WebKitPolicyDecision* decision, WebKitP
 }
 
 } // namespace
-
-bool isOnAllowedOrigin(std::string_view url, const std::vector<std::string>& allowedOrigins) {
-    for (const std::string& origin : allowedOrigins) {
-        if (url.starts_with(origin) && (url.size() == origin.size() || url[origin.size()] == '/' ||
-                                        url[origin.size()] == '?' || url[origin.size()] == '#')) {
-            return true;
-        }
-    }
-    return false;
-}
 
 void guardNavigation(WebKitWebView* view, const std::vector<std::string>& allowedOrigins) {
     auto* origins = new std::vector<std::string>(allowedOrigins);

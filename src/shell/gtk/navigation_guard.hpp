@@ -11,6 +11,4 @@ namespace launcher::shell::gtk {
 // including the navigation WebKit starts when a file is dropped on the window.
 void guardNavigation(WebKitWebView* view, const std::vector<std::string>& allowedOrigins);
 
-bool isOnAllowedOrigin(std::string_view url, const std::vector<std::string>& allowedOrigins);
-
 } // namespace launcher::shell::gtk

@@ -14,6 +14,10 @@
 namespace launcher::bridge {
 namespace {
 
+// The GTK shell's transport, which script_prelude.js provides the other end of.
+constexpr std::string_view webkitTransport =
+    "((handler) => handler.postMessage.bind(handler))(window.webkit.messageHandlers.tarvel)";
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -52,7 +56,7 @@ TEST(InjectedScriptUnderNode, TalksTheWireFormatBothWays) {
     {
         std::ofstream out(script, std::ios::binary);
         out << "const replies = " << replies.dump() << ";\n"
-            << readFile(here / "script_prelude.js") << makeInjectedScript("main", "ma\"in\u2028", key) << '\n'
+            << readFile(here / "script_prelude.js") << makeInjectedScript("main", "ma\"in\u2028", key, webkitTransport) << '\n'
             << readFile(here / "script_run.js");
     }
     const std::string output = runNode(script);
@@ -109,7 +113,7 @@ TEST(InjectedScriptUnderNode, EveryScriptParses) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::pair<const char*, std::string> scripts[] = {
         {"template", std::string(invokeScriptTemplate())},
-        {"injected", makeInjectedScript("main", "main", key)},
+        {"injected", makeInjectedScript("main", "main", key, webkitTransport)},
     };
     for (const auto& [name, text] : scripts) {
         const std::filesystem::path file =

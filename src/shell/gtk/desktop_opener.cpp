@@ -1,8 +1,8 @@
-#include "app/desktop_opener.hpp"
+#include "shell/shell.hpp"
 
 #include <gio/gio.h>
 
-namespace launcher::app {
+namespace launcher::shell {
 
 std::expected<void, std::string> openWithDefaultHandler(const std::string& uri) {
     // GIO hands the URI to the handler as one argument; no shell ever sees it.
@@ -15,4 +15,4 @@ std::expected<void, std::string> openWithDefaultHandler(const std::string& uri) 
     return {};
 }
 
-} // namespace launcher::app
+} // namespace launcher::shell

@@ -1,0 +1,191 @@
+#include "shell/win32/web_view.hpp"
+
+#include "build_settings.hpp"
+#include "encoding/utf16.hpp"
+#include "net/reason_phrase.hpp"
+#include "platform/win32/wide_text.hpp"
+#include "shell/page_origins.hpp"
+#include "shell/win32/com_object.hpp"
+
+#include <nlohmann/json.hpp>
+#include <shlwapi.h>
+
+namespace launcher::shell::win32 {
+namespace {
+
+// Takes a string the runtime handed out (CoTaskMemAlloc) and frees it.
+std::string takeText(LPWSTR text) {
+    if (text == nullptr) {
+        return {};
+    }
+    std::string utf8 = encoding::utf16ToUtf8Lossy(platform::fromWide(text));
+    CoTaskMemFree(text);
+    return utf8;
+}
+
+} // namespace
+
+WebView::WebView(ComPointer<ICoreWebView2Environment> environment, ComPointer<ICoreWebView2Controller> controller,
+                 MainWindow& window, const ShellHooks& hooks, std::vector<std::string> allowedOrigins,
+                 const std::string& startUrl)
+    : m_environment(std::move(environment)), m_controller(std::move(controller)), m_window(window),
+      m_hooks(hooks), m_allowedOrigins(std::move(allowedOrigins)) {
+    m_controller->get_CoreWebView2(m_view.put());
+    if (!m_view) {
+        return;
+    }
+    configure();
+    serveAssets();
+    guardNavigation();
+    connectBridge();
+    resize(m_window.clientArea());
+    m_controller->put_IsVisible(TRUE);
+    m_view->Navigate(platform::utf8ToWide(startUrl).c_str());
+}
+
+WebView::~WebView() {
+    if (m_controller) {
+        m_controller->Close();
+    }
+}
+
+void WebView::resize(RECT area) {
+    if (m_controller) {
+        m_controller->put_Bounds(area);
+    }
+}
+
+void WebView::configure() {
+    // Where the page paints nothing, the window behind it shows: WebView2 supports only fully
+    // transparent or opaque backgrounds.
+    if (const auto controller2 = m_controller.query<ICoreWebView2Controller2>()) {
+        controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+    }
+    ComPointer<ICoreWebView2Settings> settings;
+    m_view->get_Settings(settings.put());
+    if (!settings) {
+        return;
+    }
+    // Developer tools and the browser's own context menu only where the page is being developed
+    // or tested.
+    const BOOL developer = build::developmentBuild || build::testHooks ? TRUE : FALSE;
+    settings->put_AreDevToolsEnabled(developer);
+    settings->put_AreDefaultContextMenusEnabled(developer);
+    settings->put_IsZoomControlEnabled(FALSE); // Ctrl+wheel, Ctrl+plus and Ctrl+minus
+    settings->put_IsStatusBarEnabled(FALSE);
+    settings->put_IsWebMessageEnabled(TRUE);
+    if (const auto settings4 = settings.query<ICoreWebView2Settings4>()) {
+        settings4->put_IsGeneralAutofillEnabled(TRUE);
+    }
+}
+
+void WebView::serveAssets() {
+    const std::wstring filter = platform::utf8ToWide(assetOrigin()) + L"/*";
+    m_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    auto handler = makeHandler<ICoreWebView2WebResourceRequestedEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
+            ComPointer<ICoreWebView2WebResourceRequest> request;
+            args->get_Request(request.put());
+            LPWSTR uri = nullptr;
+            if (!request || FAILED(request->get_Uri(&uri))) {
+                return S_OK;
+            }
+            const AssetAnswer answer = m_hooks.serveAsset(takeText(uri));
+            std::string headers;
+            for (const auto& [name, value] : answer.headers) {
+                headers += (headers.empty() ? "" : "\r\n") + name + ": " + value;
+            }
+            const auto* bytes = reinterpret_cast<const BYTE*>(answer.body.data());
+            ComPointer<IStream> body =
+                ComPointer<IStream>::adopt(SHCreateMemStream(bytes, static_cast<UINT>(answer.body.size())));
+            const std::string reason(net::reasonPhrase(static_cast<unsigned>(answer.status), net::ReasonPhrases::Rfc9110));
+            ComPointer<ICoreWebView2WebResourceResponse> response;
+            m_environment->CreateWebResourceResponse(body.get(), answer.status, platform::utf8ToWide(reason).c_str(),
+                                                     platform::utf8ToWide(headers).c_str(), response.put());
+            if (response) {
+                args->put_Response(response.get());
+            }
+            return S_OK;
+        });
+    EventRegistrationToken token{};
+    m_view->add_WebResourceRequested(handler.get(), &token);
+}
+
+void WebView::guardNavigation() {
+    EventRegistrationToken token{};
+    auto refuseForeign = [this](auto* args) -> HRESULT {
+        LPWSTR uri = nullptr;
+        args->get_Uri(&uri);
+        if (!isOnAllowedOrigin(takeText(uri), m_allowedOrigins)) {
+            args->put_Cancel(TRUE);
+        }
+        return S_OK;
+    };
+    m_view->add_NavigationStarting(
+        makeHandler<ICoreWebView2NavigationStartingEventHandler>(
+            [refuseForeign](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                return refuseForeign(args);
+            })
+            .get(),
+        &token);
+    m_view->add_FrameNavigationStarting(
+        makeHandler<ICoreWebView2NavigationStartingEventHandler>(
+            [refuseForeign](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                return refuseForeign(args);
+            })
+            .get(),
+        &token);
+    // No window of the page's own: links leave through the opener facility.
+    m_view->add_NewWindowRequested(makeHandler<ICoreWebView2NewWindowRequestedEventHandler>(
+                                       [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                           args->put_Handled(TRUE);
+                                           return S_OK;
+                                       })
+                                       .get(),
+                                   &token);
+}
+
+void WebView::connectBridge() {
+    if (m_hooks.initScript) {
+        // The runtime injects into every frame; only the top frame gets the entry point, as on
+        // other systems.
+        const std::string script = "if (window === window.top) {\n" + m_hooks.initScript(m_window) + "\n}";
+        m_view->AddScriptToExecuteOnDocumentCreated(platform::utf8ToWide(script).c_str(), nullptr);
+    }
+    if (!m_hooks.onPageMessage) {
+        return;
+    }
+    ComPointer<ICoreWebView2> view = m_view;
+    auto handler = makeHandler<ICoreWebView2WebMessageReceivedEventHandler>(
+        [this, view](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) -> HRESULT {
+            LPWSTR sourceText = nullptr;
+            args->get_Source(&sourceText);
+            const std::string source = takeText(sourceText);
+            // Only the top frame's messages reach this event; the origin is checked again anyway.
+            if (!isOnAllowedOrigin(source, m_allowedOrigins)) {
+                return S_OK;
+            }
+            LPWSTR messageText = nullptr;
+            if (FAILED(args->TryGetWebMessageAsString(&messageText))) {
+                return S_OK;
+            }
+            const nlohmann::json envelope = nlohmann::json::parse(takeText(messageText), nullptr, false);
+            if (!envelope.is_object() || !envelope.contains("id") || !envelope["id"].is_number_integer() ||
+                !envelope.contains("text") || !envelope["text"].is_string()) {
+                return S_OK;
+            }
+            const std::int64_t id = envelope["id"].get<std::int64_t>();
+            m_hooks.onPageMessage(PageMessage{m_window, source, envelope["text"].get<std::string>()},
+                                  [view, id](std::string reply) {
+                                      const nlohmann::json answer = {{"id", id}, {"text", std::move(reply)}};
+                                      const std::wstring json = platform::utf8ToWide(answer.dump(
+                                          -1, ' ', false, nlohmann::json::error_handler_t::replace));
+                                      view->PostWebMessageAsJson(json.c_str());
+                                  });
+            return S_OK;
+        });
+    EventRegistrationToken token{};
+    m_view->add_WebMessageReceived(handler.get(), &token);
+}
+
+} // namespace launcher::shell::win32

@@ -1,0 +1,43 @@
+// One window's WebView2 web view: the asset origin answered by the program, the bridge over the web
+// message channel, and the navigation guard.
+#pragma once
+
+#include "shell/shell.hpp"
+#include "shell/win32/com_pointer.hpp"
+#include "shell/win32/main_window.hpp"
+
+#include <string>
+#include <vector>
+#include <windows.h>
+
+#include "webview2.hpp"
+
+namespace launcher::shell::win32 {
+
+class WebView {
+public:
+    // Set up once the controller exists; navigates to `startUrl`.
+    WebView(ComPointer<ICoreWebView2Environment> environment, ComPointer<ICoreWebView2Controller> controller,
+            MainWindow& window, const ShellHooks& hooks, std::vector<std::string> allowedOrigins,
+            const std::string& startUrl);
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+    ~WebView();
+
+    void resize(RECT area);
+
+private:
+    void configure();
+    void serveAssets();
+    void guardNavigation();
+    void connectBridge();
+
+    ComPointer<ICoreWebView2Environment> m_environment;
+    ComPointer<ICoreWebView2Controller> m_controller;
+    ComPointer<ICoreWebView2> m_view;
+    MainWindow& m_window;
+    const ShellHooks& m_hooks;
+    std::vector<std::string> m_allowedOrigins;
+};
+
+} // namespace launcher::shell::win32

@@ -1,0 +1,28 @@
+// WebView2Loader.dll, loaded at run time from the program's folder, so that a missing file gives the
+// program's own message rather than the system's loader dialog.
+#pragma once
+
+#include <expected>
+#include <windows.h>
+
+#include "webview2.hpp"
+
+namespace launcher::shell::win32 {
+
+enum class LoaderProblem { NoLoaderFile, NoRuntime };
+
+struct WebView2Loader {
+    using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                                                       ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+    CreateEnvironment createEnvironment = nullptr;
+};
+
+// Loads the loader and checks that a runtime is installed. A test build loads the file named by
+// LAUNCHER_TEST_WEBVIEW2_LOADER instead, when that is set (a stand-in runtime); a release has no
+// such hook.
+std::expected<WebView2Loader, LoaderProblem> loadWebView2();
+
+// The player's words for each problem.
+const char* problemText(LoaderProblem problem);
+
+} // namespace launcher::shell::win32

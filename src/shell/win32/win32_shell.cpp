@@ -1,0 +1,178 @@
+#include "build_settings.hpp"
+#include "encoding/utf16.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/win32/wide_text.hpp"
+#include "runtime/main_thread.hpp"
+#include "shell/shell.hpp"
+#include "shell/win32/com_object.hpp"
+#include "shell/win32/environment_options.hpp"
+#include "shell/win32/main_window.hpp"
+#include "shell/win32/web_view.hpp"
+#include "shell/win32/webview2_loader.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace launcher::shell {
+namespace win32 {
+namespace {
+
+struct OpenWindow {
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WebView> view;
+};
+
+struct ShellState {
+    const LauncherConfig& config;
+    ShellHooks hooks;
+    std::vector<std::unique_ptr<OpenWindow>> windows;
+};
+
+ShellState* runningShell = nullptr; // the one message loop of the process; main thread only
+
+// On standard error when the program has one, and in a message box, since a GUI program's
+// standard error is seen by no player.
+void tellPlayer(const char* text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "%s\n", text);
+        std::fflush(stderr);
+    }
+    if constexpr (build::testHooks) {
+        // A test sees the text on standard error and must not wait for a click.
+        if (GetEnvironmentVariableW(L"LAUNCHER_TEST_NO_MESSAGE_BOX", nullptr, 0) > 0) {
+            return;
+        }
+    }
+    MessageBoxW(nullptr, platform::utf8ToWide(text).c_str(), L"Тарвель", MB_OK | MB_ICONERROR);
+}
+
+std::string startUrl(const LauncherConfig& config) {
+    if constexpr (build::developmentBuild) {
+        return config.devUrl;
+    }
+    return std::string(assetOrigin()) + "/";
+}
+
+void removeWindow(ShellState& state, OpenWindow* gone) {
+    std::erase_if(state.windows, [gone](const auto& open) { return open.get() == gone; });
+    if (state.windows.empty()) {
+        PostQuitMessage(0);
+    }
+}
+
+void openWindow(ShellState& state, ICoreWebView2Environment* environment, const WindowSpec& definition) {
+    auto open = std::make_unique<OpenWindow>();
+    OpenWindow* opened = open.get();
+    opened->window = std::make_unique<MainWindow>(
+        definition, state.config.defaultWindowIcon,
+        [opened](RECT area) {
+            if (opened->view) {
+                opened->view->resize(area);
+            }
+        },
+        [&state, opened] {
+            // Leave the destroy message first: the window object is still on the stack.
+            runtime::postToMainThread([&state, opened] { removeWindow(state, opened); });
+        });
+    if (opened->window->handle() == nullptr) {
+        return;
+    }
+    state.windows.push_back(std::move(open));
+    auto environmentPointer = ComPointer<ICoreWebView2Environment>::share(environment);
+    auto created = makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        [&state, opened, environmentPointer](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
+            const bool stillOpen = std::any_of(state.windows.begin(), state.windows.end(),
+                                               [opened](const auto& open) { return open.get() == opened; });
+            if (!stillOpen) {
+                return S_OK;
+            }
+            if (FAILED(result) || controller == nullptr) {
+                tellPlayer(win32::problemText(LoaderProblem::NoRuntime));
+                opened->window->close();
+                return S_OK;
+            }
+            opened->view = std::make_unique<WebView>(environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller),
+                                                     *opened->window, state.hooks,
+                                                     allowedPageOrigins(state.config), startUrl(state.config));
+            return S_OK;
+        });
+    opened->window->show();
+    environment->CreateCoreWebView2Controller(opened->window->handle(), created.get());
+}
+
+} // namespace
+} // namespace win32
+
+WindowControls* findWindow(std::string_view label) {
+    if (win32::runningShell == nullptr) {
+        return nullptr;
+    }
+    for (const auto& open : win32::runningShell->windows) {
+        if (open->window->label() == label) {
+            return open->window.get();
+        }
+    }
+    return nullptr;
+}
+
+int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char** /*argv*/) {
+    using namespace win32;
+    const auto loader = loadWebView2();
+    if (!loader) {
+        tellPlayer(problemText(loader.error()));
+        return 1;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    ShellState state{.config = config, .hooks = std::move(hooks), .windows = {}};
+    runningShell = &state;
+
+    // An ordinary persistent profile in the per-user application folder.
+    const auto dataFolder = platform::applicationDataFolder(config.identifier);
+    const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
+    // Transparent from the first frame: the property set later would leave a white flash.
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
+    int status = 0;
+    auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+        [&state, &status](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+            if (FAILED(result) || environment == nullptr) {
+                tellPlayer(problemText(LoaderProblem::NoRuntime));
+                status = 1;
+                PostQuitMessage(1);
+                return S_OK;
+            }
+            for (const WindowSpec& definition : state.config.windows) {
+                if (definition.create) {
+                    openWindow(state, environment, definition);
+                }
+            }
+            if (state.windows.empty()) {
+                PostQuitMessage(0);
+                return S_OK;
+            }
+            if (state.hooks.onReady) {
+                runtime::postToMainThread(state.hooks.onReady);
+            }
+            return S_OK;
+        });
+    const HRESULT started = loader->createEnvironment(nullptr, userData.empty() ? nullptr : userData.c_str(),
+                                                      makeEnvironmentOptions().get(), created.get());
+    if (FAILED(started)) {
+        tellPlayer(problemText(LoaderProblem::NoRuntime));
+        runningShell = nullptr;
+        return 1;
+    }
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    state.windows.clear();
+    runningShell = nullptr;
+    return status;
+}
+
+} // namespace launcher::shell

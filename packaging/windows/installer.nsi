@@ -16,6 +16,9 @@ SetCompressor /SOLID lzma
 
 !define PRODUCT "Tarvel-Launcher"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarvel.launcher"
+; Where the Evergreen WebView2 Runtime records its version ("pv"), per machine or per user.
+!define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!define NO_RUNTIME_TEXT "Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и запустите лаунчер снова."
 
 Name "Тарвель"
 OutFile "${OUTFILE}"
@@ -53,6 +56,20 @@ Function .onInit
   ${GetOptions} $0 "/ARGS" $LauncherArgs
 FunctionEnd
 
+; Without the runtime the launcher cannot show its page: say so, and install anyway, so that the
+; launcher is ready once the player has installed the runtime.
+Function CheckWebView2Runtime
+  ReadRegStr $0 HKLM "SOFTWARE\WOW6432Node\${WEBVIEW2_CLIENT}" "pv"
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    ReadRegStr $0 HKCU "Software\${WEBVIEW2_CLIENT}" "pv"
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIf} $0 == "0.0.0.0"
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${NO_RUNTIME_TEXT}" /SD IDOK
+  ${EndIf}
+FunctionEnd
+
 Function SkipWhenPassive
   ${If} $Passive == 1
     Abort
@@ -62,6 +79,7 @@ FunctionEnd
 Section "Install"
   SetOutPath "$INSTDIR"
   File "${STAGE}/tarvel-launcher.exe"
+  File "${STAGE}/WebView2Loader.dll"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Тарвель.lnk" "$INSTDIR\tarvel-launcher.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Тарвель"
@@ -72,6 +90,7 @@ Section "Install"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  Call CheckWebView2Runtime
 SectionEnd
 
 Function .onInstSuccess
@@ -84,6 +103,7 @@ FunctionEnd
 ; and stays.
 Section "Uninstall"
   Delete "$INSTDIR\tarvel-launcher.exe"
+  Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"
   Delete "$SMPROGRAMS\Тарвель.lnk"
   RMDir "$INSTDIR"

@@ -2,9 +2,8 @@
 
 #include "support/win32/webview2_standin/stand_in.hpp"
 
-#include <windows.h>
-
 #include <cstdio>
+#include <windows.h>
 
 namespace launcher::test::standin {
 
@@ -15,9 +14,9 @@ void CallLog::write(const nlohmann::json& line) {
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     const std::lock_guard lock(m_mutex);
     // Opened for each line with append access: every write lands at the end, whoever else appends.
-    const HANDLE file = CreateFileW(m_path.c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(m_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
     }

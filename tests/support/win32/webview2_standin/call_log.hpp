@@ -3,12 +3,11 @@
 // what the stand-in did on its own (a scripted event, a host's reply) is {"event": ..., ...}.
 #pragma once
 
-#include <nlohmann/json.hpp>
-#include <unknwn.h>
-
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unknwn.h>
 
 namespace launcher::test::standin {
 
@@ -30,7 +29,8 @@ private:
 std::string hresultText(HRESULT result);
 
 // Logs {"call": name, ...fields}, with "result" when the call fails; returns `result`.
-HRESULT logCall(std::string_view name, nlohmann::json fields = nlohmann::json::object(), HRESULT result = S_OK);
+HRESULT logCall(std::string_view name, nlohmann::json fields = nlohmann::json::object(),
+                HRESULT result = S_OK);
 
 // What every method without behaviour here answers, after logging the call.
 HRESULT notImplemented(std::string_view name);

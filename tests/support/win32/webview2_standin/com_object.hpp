@@ -5,15 +5,13 @@
 
 #include "support/win32/webview2_standin/call_log.hpp"
 
-#include <unknwn.h>
-
 #include <atomic>
+#include <unknwn.h>
 
 namespace launcher::test::standin {
 
 // Interface is the most derived interface of the chain; ids are the IIDs of the whole chain.
-template <class Interface, const IID&... ids>
-class ComObject : public Interface {
+template <class Interface, const IID&... ids> class ComObject : public Interface {
 public:
     explicit ComObject(const char* name) : m_name(name) {}
     ComObject(const ComObject&) = delete;

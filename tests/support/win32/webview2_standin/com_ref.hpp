@@ -2,13 +2,11 @@
 #pragma once
 
 #include <unknwn.h>
-
 #include <utility>
 
 namespace launcher::test::standin {
 
-template <class T>
-class ComRef {
+template <class T> class ComRef {
 public:
     ComRef() = default;
     // Takes a new reference of its own.

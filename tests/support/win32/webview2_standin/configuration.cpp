@@ -1,8 +1,7 @@
 #include "support/win32/webview2_standin/configuration.hpp"
 
-#include <windows.h>
-
 #include <optional>
+#include <windows.h>
 
 namespace launcher::test::standin {
 namespace {

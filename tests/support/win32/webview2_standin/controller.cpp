@@ -17,9 +17,9 @@ HRESULT Controller::create(HWND parent, ComRef<Controller>& controller) {
     StandIn& standIn = StandIn::instance();
     RECT client{};
     GetClientRect(parent, &client);
-    const HWND view = CreateWindowExW(0, standIn.viewWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                      client.left, client.top, client.right - client.left,
-                                      client.bottom - client.top, parent, nullptr, standIn.module(), nullptr);
+    const HWND view = CreateWindowExW(
+        0, standIn.viewWindowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, client.left, client.top,
+        client.right - client.left, client.bottom - client.top, parent, nullptr, standIn.module(), nullptr);
     if (view == nullptr) {
         return E_FAIL;
     }
@@ -29,7 +29,8 @@ HRESULT Controller::create(HWND parent, ComRef<Controller>& controller) {
 }
 
 Controller::Controller(HWND parent, ComRef<WebView> webView, RECT bounds)
-    : ComObject("ICoreWebView2Controller"), m_parent(parent), m_webView(std::move(webView)), m_bounds(bounds) {}
+    : ComObject("ICoreWebView2Controller"), m_parent(parent), m_webView(std::move(webView)),
+      m_bounds(bounds) {}
 
 Controller::~Controller() {
     m_webView->close();
@@ -40,8 +41,9 @@ HRESULT Controller::refuseClosed(std::string_view name) {
 }
 
 void Controller::moveView() {
-    SetWindowPos(m_webView->viewWindow(), nullptr, m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left,
-                 m_bounds.bottom - m_bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_webView->viewWindow(), nullptr, m_bounds.left, m_bounds.top,
+                 m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HRESULT Controller::get_IsVisible(BOOL* isVisible) {
@@ -135,7 +137,8 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parentWindow) {
-    logCall("ICoreWebView2Controller::get_ParentWindow", {{"value", reinterpret_cast<std::uintptr_t>(m_parent)}});
+    logCall("ICoreWebView2Controller::get_ParentWindow",
+            {{"value", reinterpret_cast<std::uintptr_t>(m_parent)}});
     if (parentWindow == nullptr) {
         return E_POINTER;
     }

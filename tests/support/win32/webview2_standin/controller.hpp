@@ -36,8 +36,8 @@ public:
     HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
                                             EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken token) override;
-    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler* handler,
-                                                        EventRegistrationToken* token) override;
+    HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+        ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventRegistrationToken token) override;
     HRESULT STDMETHODCALLTYPE get_ParentWindow(HWND* parentWindow) override;
     HRESULT STDMETHODCALLTYPE put_ParentWindow(HWND parentWindow) override;

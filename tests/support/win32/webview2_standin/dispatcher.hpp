@@ -3,13 +3,12 @@
 // each, as the runtime's do.
 #pragma once
 
-#include <windows.h>
-
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <windows.h>
 
 namespace launcher::test::standin {
 

@@ -7,20 +7,21 @@ namespace {
 
 // Each table is indexed by the enumerator's value: the SDK numbers them from 0 without gaps.
 constexpr std::array<std::string_view, 17> kResourceContexts = {
-    "All",   "Document", "Stylesheet",  "Image",          "Media",    "Font",           "Script",
-    "XmlHttpRequest", "Fetch", "TextTrack", "EventSource", "Websocket", "Manifest", "SignedExchange",
-    "Ping",  "CspViolationReport", "Other"};
+    "All",      "Document",       "Stylesheet",  "Image",
+    "Media",    "Font",           "Script",      "XmlHttpRequest",
+    "Fetch",    "TextTrack",      "EventSource", "Websocket",
+    "Manifest", "SignedExchange", "Ping",        "CspViolationReport",
+    "Other"};
 
 constexpr std::array<std::string_view, 10> kProcessFailedKinds = {
-    "BrowserProcessExited",        "RenderProcessExited",  "RenderProcessUnresponsive",
-    "FrameRenderProcessExited",    "UtilityProcessExited", "SandboxHelperProcessExited",
-    "GpuProcessExited",            "PpapiPluginProcessExited", "PpapiBrokerProcessExited",
+    "BrowserProcessExited",     "RenderProcessExited",      "RenderProcessUnresponsive",
+    "FrameRenderProcessExited", "UtilityProcessExited",     "SandboxHelperProcessExited",
+    "GpuProcessExited",         "PpapiPluginProcessExited", "PpapiBrokerProcessExited",
     "UnknownProcessExited"};
 
 constexpr std::array<std::string_view, 3> kMoveFocusReasons = {"Programmatic", "Next", "Previous"};
 
-template <std::size_t size>
-std::string nameOf(const std::array<std::string_view, size>& names, int value) {
+template <std::size_t size> std::string nameOf(const std::array<std::string_view, size>& names, int value) {
     if (value < 0 || static_cast<std::size_t>(value) >= size) {
         return std::to_string(value);
     }

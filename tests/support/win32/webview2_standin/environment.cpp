@@ -10,8 +10,8 @@
 
 namespace launcher::test::standin {
 
-HRESULT Environment::CreateCoreWebView2Controller(HWND parentWindow,
-                                                  ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+HRESULT Environment::CreateCoreWebView2Controller(
+    HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     constexpr std::string_view name = "ICoreWebView2Environment::CreateCoreWebView2Controller";
     const nlohmann::json fields = {{"parentWindow", reinterpret_cast<std::uintptr_t>(parentWindow)}};
     if (handler == nullptr) {
@@ -35,8 +35,8 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parentWindow,
     return S_OK;
 }
 
-HRESULT Environment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
-                                               ICoreWebView2WebResourceResponse** response) {
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
+                                               LPCWSTR headers, ICoreWebView2WebResourceResponse** response) {
     logCall("ICoreWebView2Environment::CreateWebResourceResponse", {{"content", content != nullptr},
                                                                     {"statusCode", statusCode},
                                                                     {"reasonPhrase", jsonText(reasonPhrase)},

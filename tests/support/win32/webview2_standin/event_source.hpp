@@ -16,8 +16,7 @@ inline INT64 nextEventToken() {
     return next++;
 }
 
-template <class Handler>
-class EventSource {
+template <class Handler> class EventSource {
 public:
     HRESULT add(Handler* handler, EventRegistrationToken* token) {
         if (handler == nullptr || token == nullptr) {
@@ -36,8 +35,7 @@ public:
 
     // Calls every handler with the sender and arguments; a handler may add or remove handlers
     // meanwhile, which counts from the next time.
-    template <class Args>
-    void raise(ICoreWebView2* sender, Args* args) {
+    template <class Args> void raise(ICoreWebView2* sender, Args* args) {
         const auto handlers = m_handlers;
         for (const auto& entry : handlers) {
             entry.second->Invoke(sender, args);

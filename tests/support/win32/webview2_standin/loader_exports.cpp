@@ -45,9 +45,10 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
     }
     logCall(name, fields);
     // The handler runs later, from the calling thread's message loop, as the runtime's does.
-    (*dispatcher)->post([handler = ComRef(handler), environment = ComRef<Environment>::adopt(new Environment())] {
-        handler->Invoke(S_OK, environment.get());
-    });
+    (*dispatcher)
+        ->post([handler = ComRef(handler), environment = ComRef<Environment>::adopt(new Environment())] {
+            handler->Invoke(S_OK, environment.get());
+        });
     return S_OK;
 }
 
@@ -57,15 +58,17 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
 using namespace launcher::test::standin;
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    PCWSTR browserExecutableFolder, PCWSTR userDataFolder, ICoreWebView2EnvironmentOptions* environmentOptions,
+    PCWSTR browserExecutableFolder, PCWSTR userDataFolder,
+    ICoreWebView2EnvironmentOptions* environmentOptions,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler) {
-    return createEnvironment("CreateCoreWebView2EnvironmentWithOptions", browserExecutableFolder, userDataFolder,
-                             environmentOptions, environmentCreatedHandler);
+    return createEnvironment("CreateCoreWebView2EnvironmentWithOptions", browserExecutableFolder,
+                             userDataFolder, environmentOptions, environmentCreatedHandler);
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE
-CreateCoreWebView2Environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler) {
-    return createEnvironment("CreateCoreWebView2Environment", nullptr, nullptr, nullptr, environmentCreatedHandler);
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2Environment(
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* environmentCreatedHandler) {
+    return createEnvironment("CreateCoreWebView2Environment", nullptr, nullptr, nullptr,
+                             environmentCreatedHandler);
 }
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE

@@ -11,8 +11,8 @@ namespace launcher::test::standin {
 
 enum class UserInitiated : std::uint8_t { No, Yes };
 
-class NavigationStartingEventArgs final
-    : public ComObject<ICoreWebView2NavigationStartingEventArgs, IID_ICoreWebView2NavigationStartingEventArgs> {
+class NavigationStartingEventArgs final : public ComObject<ICoreWebView2NavigationStartingEventArgs,
+                                                           IID_ICoreWebView2NavigationStartingEventArgs> {
 public:
     NavigationStartingEventArgs(std::wstring uri, UserInitiated userInitiated, UINT64 navigationId)
         : ComObject("ICoreWebView2NavigationStartingEventArgs"), m_uri(std::move(uri)),

@@ -12,11 +12,12 @@ HRESULT NewWindowRequestedEventArgs::get_Uri(LPWSTR* uri) {
 HRESULT NewWindowRequestedEventArgs::put_NewWindow(ICoreWebView2* newWindow) {
     // Once set it cannot change.
     if (m_newWindow) {
-        return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", {{"value", newWindow != nullptr}},
-                       HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+        return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
+                       {{"value", newWindow != nullptr}}, HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
     }
     m_newWindow = ComRef<ICoreWebView2>(newWindow);
-    return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow", {{"value", newWindow != nullptr}});
+    return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
+                   {{"value", newWindow != nullptr}});
 }
 
 HRESULT NewWindowRequestedEventArgs::get_NewWindow(ICoreWebView2** newWindow) {

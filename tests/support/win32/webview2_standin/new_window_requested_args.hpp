@@ -11,8 +11,8 @@
 
 namespace launcher::test::standin {
 
-class NewWindowRequestedEventArgs final
-    : public ComObject<ICoreWebView2NewWindowRequestedEventArgs, IID_ICoreWebView2NewWindowRequestedEventArgs> {
+class NewWindowRequestedEventArgs final : public ComObject<ICoreWebView2NewWindowRequestedEventArgs,
+                                                           IID_ICoreWebView2NewWindowRequestedEventArgs> {
 public:
     NewWindowRequestedEventArgs(std::wstring uri, UserInitiated userInitiated)
         : ComObject("ICoreWebView2NewWindowRequestedEventArgs"), m_uri(std::move(uri)),

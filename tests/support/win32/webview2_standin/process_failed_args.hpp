@@ -14,7 +14,8 @@ public:
         : ComObject("ICoreWebView2ProcessFailedEventArgs"), m_kind(kind) {}
 
     HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
-        logCall("ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind", {{"value", processFailedKindName(m_kind)}});
+        logCall("ICoreWebView2ProcessFailedEventArgs::get_ProcessFailedKind",
+                {{"value", processFailedKindName(m_kind)}});
         if (kind == nullptr) {
             return E_POINTER;
         }

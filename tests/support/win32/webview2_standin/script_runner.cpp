@@ -59,7 +59,8 @@ void ScriptRunner::start() {
 
 void ScriptRunner::post(std::function<void()> task) {
     // The web view (and so this runner) lives while a step of it waits in the message queue.
-    StandIn::instance().dispatcher().post([webView = ComRef<WebView>(&m_webView), task = std::move(task)] { task(); });
+    StandIn::instance().dispatcher().post(
+        [webView = ComRef<WebView>(&m_webView), task = std::move(task)] { task(); });
 }
 
 void ScriptRunner::run(std::size_t index) {
@@ -69,7 +70,9 @@ void ScriptRunner::run(std::size_t index) {
     }
     const nlohmann::json& step = m_steps[index];
     // A deferred step may end after the host let go of the web view; `done` keeps it until then.
-    const auto done = [this, index, webView = ComRef<WebView>(&m_webView)] { post([this, index] { run(index + 1); }); };
+    const auto done = [this, index, webView = ComRef<WebView>(&m_webView)] {
+        post([this, index] { run(index + 1); });
+    };
     try {
         if (step.contains("request")) {
             request(step, done);
@@ -110,7 +113,8 @@ void ScriptRunner::request(const nlohmann::json& step, std::function<void()> don
         done();
         return;
     }
-    auto args = ComRef<WebResourceRequestedEventArgs>::adopt(new WebResourceRequestedEventArgs(uri, method, *context));
+    auto args = ComRef<WebResourceRequestedEventArgs>::adopt(
+        new WebResourceRequestedEventArgs(uri, method, *context));
     m_webView.events().webResourceRequested.raise(&m_webView, args.get());
     args->gate().handlersReturned([args, uri, done] {
         WebResourceResponse* response = WebResourceResponse::from(args->response());
@@ -127,7 +131,8 @@ void ScriptRunner::request(const nlohmann::json& step, std::function<void()> don
 
 void ScriptRunner::message(const nlohmann::json& step) {
     const nlohmann::json& posted = step.at("message");
-    const std::string source = step.contains("source") ? step.at("source").get<std::string>() : utf8(m_webView.source());
+    const std::string source =
+        step.contains("source") ? step.at("source").get<std::string>() : utf8(m_webView.source());
     // The key stands in the page's own text, so it is put into the message as it was posted.
     std::string json = posted.dump();
     std::optional<std::string> text;
@@ -137,7 +142,8 @@ void ScriptRunner::message(const nlohmann::json& step) {
     if (json.find("@CALL_KEY@") != std::string::npos) {
         const auto key = m_webView.callKey();
         if (!key) {
-            logEvent("scriptError", {{"message", "no call key in the document-created scripts"}, {"step", step}});
+            logEvent("scriptError",
+                     {{"message", "no call key in the document-created scripts"}, {"step", step}});
         }
         const std::string keyText = key ? utf8(*key) : std::string();
         if (text) {
@@ -162,7 +168,8 @@ void ScriptRunner::navigation(const nlohmann::json& step) {
     const bool frame = step.value("frame", false);
     auto args = ComRef<NavigationStartingEventArgs>::adopt(
         new NavigationStartingEventArgs(uri, userInitiatedOf(step, false), m_webView.nextNavigationId()));
-    auto& handlers = frame ? m_webView.events().frameNavigationStarting : m_webView.events().navigationStarting;
+    auto& handlers =
+        frame ? m_webView.events().frameNavigationStarting : m_webView.events().navigationStarting;
     handlers.raise(&m_webView, args.get());
     // A top-level navigation that goes ahead becomes the web view's source.
     if (!frame && !args->cancelled()) {
@@ -173,10 +180,12 @@ void ScriptRunner::navigation(const nlohmann::json& step) {
 
 void ScriptRunner::newWindow(const nlohmann::json& step, std::function<void()> done) {
     const std::wstring uri = wide(step.at("newWindow").get<std::string>());
-    auto args = ComRef<NewWindowRequestedEventArgs>::adopt(new NewWindowRequestedEventArgs(uri, userInitiatedOf(step, true)));
+    auto args = ComRef<NewWindowRequestedEventArgs>::adopt(
+        new NewWindowRequestedEventArgs(uri, userInitiatedOf(step, true)));
     m_webView.events().newWindowRequested.raise(&m_webView, args.get());
     args->gate().handlersReturned([args, uri, done] {
-        logEvent("newWindow", {{"uri", utf8(uri)}, {"handled", args->handled()}, {"newWindow", args->hasNewWindow()}});
+        logEvent("newWindow",
+                 {{"uri", utf8(uri)}, {"handled", args->handled()}, {"newWindow", args->hasNewWindow()}});
         done();
     });
 }

@@ -22,10 +22,9 @@
 // {"event": "scriptError", "message", "step"} and the script goes on.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace launcher::test::standin {

@@ -17,22 +17,22 @@ std::string callName(std::string_view declaring, std::string_view accessor, std:
 } // namespace
 
 Settings::Settings()
-    : ComObject("ICoreWebView2Settings"),
-      m_flags{{"IsScriptEnabled", true},
-              {"IsWebMessageEnabled", true},
-              {"AreDefaultScriptDialogsEnabled", true},
-              {"IsStatusBarEnabled", true},
-              {"AreDevToolsEnabled", true},
-              {"AreDefaultContextMenusEnabled", true},
-              {"AreHostObjectsAllowed", true},
-              {"IsZoomControlEnabled", true},
-              {"IsBuiltInErrorPageEnabled", true},
-              {"AreBrowserAcceleratorKeysEnabled", true},
-              {"IsPasswordAutosaveEnabled", false},
-              {"IsGeneralAutofillEnabled", true}},
-      m_userAgent(std::wstring(L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                               L"Chrome/131.0.0.0 Safari/537.36 Edg/") +
-                  kBrowserVersion) {}
+    : ComObject("ICoreWebView2Settings"), m_flags{{"IsScriptEnabled", true},
+                                                  {"IsWebMessageEnabled", true},
+                                                  {"AreDefaultScriptDialogsEnabled", true},
+                                                  {"IsStatusBarEnabled", true},
+                                                  {"AreDevToolsEnabled", true},
+                                                  {"AreDefaultContextMenusEnabled", true},
+                                                  {"AreHostObjectsAllowed", true},
+                                                  {"IsZoomControlEnabled", true},
+                                                  {"IsBuiltInErrorPageEnabled", true},
+                                                  {"AreBrowserAcceleratorKeysEnabled", true},
+                                                  {"IsPasswordAutosaveEnabled", false},
+                                                  {"IsGeneralAutofillEnabled", true}},
+      m_userAgent(
+          std::wstring(L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                       L"Chrome/131.0.0.0 Safari/537.36 Edg/") +
+          kBrowserVersion) {}
 
 HRESULT Settings::getFlag(std::string_view declaring, const std::string& property, BOOL* value) {
     const bool flag = m_flags.at(property);

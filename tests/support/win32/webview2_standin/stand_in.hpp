@@ -6,10 +6,9 @@
 #include "support/win32/webview2_standin/configuration.hpp"
 #include "support/win32/webview2_standin/dispatcher.hpp"
 
-#include <windows.h>
-
 #include <expected>
 #include <memory>
+#include <windows.h>
 
 namespace launcher::test::standin {
 

@@ -3,9 +3,8 @@
 #include "encoding/utf16.hpp"
 #include "encoding/utf8.hpp"
 
-#include <objbase.h>
-
 #include <cstring>
+#include <objbase.h>
 
 namespace launcher::test::standin {
 
@@ -23,7 +22,8 @@ nlohmann::json jsonText(const wchar_t* text) {
 }
 
 std::wstring wide(std::string_view text) {
-    const auto units = encoding::utf8ToUtf16(encoding::repairUtf8(text, encoding::InvalidUtf8::EachSubpartReplaced));
+    const auto units =
+        encoding::utf8ToUtf16(encoding::repairUtf8(text, encoding::InvalidUtf8::EachSubpartReplaced));
     return units ? std::wstring(units->begin(), units->end()) : std::wstring();
 }
 

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <windows.h>
-
 #include <string>
 #include <string_view>
+#include <windows.h>
 
 namespace launcher::test::standin {
 

@@ -20,7 +20,8 @@ HRESULT WebMessageReceivedEventArgs::TryGetWebMessageAsString(LPWSTR* text) {
         if (text != nullptr) {
             *text = nullptr;
         }
-        return logCall("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString", {}, E_INVALIDARG);
+        return logCall("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString", {},
+                       E_INVALIDARG);
     }
     logCall("ICoreWebView2WebMessageReceivedEventArgs::TryGetWebMessageAsString", {{"value", utf8(*m_text)}});
     return copyToCaller(*m_text, text);

@@ -10,8 +10,8 @@
 
 namespace launcher::test::standin {
 
-class WebMessageReceivedEventArgs final
-    : public ComObject<ICoreWebView2WebMessageReceivedEventArgs, IID_ICoreWebView2WebMessageReceivedEventArgs> {
+class WebMessageReceivedEventArgs final : public ComObject<ICoreWebView2WebMessageReceivedEventArgs,
+                                                           IID_ICoreWebView2WebMessageReceivedEventArgs> {
 public:
     // `text` is set when the page posted a string.
     WebMessageReceivedEventArgs(std::wstring source, std::wstring json, std::optional<std::wstring> text)

@@ -52,7 +52,8 @@ HRESULT WebResourceRequestedEventArgs::get_Request(ICoreWebView2WebResourceReque
 }
 
 HRESULT WebResourceRequestedEventArgs::get_Response(ICoreWebView2WebResourceResponse** response) {
-    logCall("ICoreWebView2WebResourceRequestedEventArgs::get_Response", {{"value", static_cast<bool>(m_response)}});
+    logCall("ICoreWebView2WebResourceRequestedEventArgs::get_Response",
+            {{"value", static_cast<bool>(m_response)}});
     if (response == nullptr) {
         return E_POINTER;
     }
@@ -63,10 +64,12 @@ HRESULT WebResourceRequestedEventArgs::get_Response(ICoreWebView2WebResourceResp
 HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResponse* response) {
     // Responses come from the environment's CreateWebResourceResponse; the runtime reads no other.
     if (response != nullptr && WebResourceResponse::from(response) == nullptr) {
-        return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response", {{"value", true}}, E_INVALIDARG);
+        return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response", {{"value", true}},
+                       E_INVALIDARG);
     }
     m_response = ComRef<ICoreWebView2WebResourceResponse>(response);
-    return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response", {{"value", response != nullptr}});
+    return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response",
+                   {{"value", response != nullptr}});
 }
 
 HRESULT WebResourceRequestedEventArgs::GetDeferral(ICoreWebView2Deferral** deferral) {

@@ -29,10 +29,11 @@ private:
     std::wstring m_method;
 };
 
-class WebResourceRequestedEventArgs final
-    : public ComObject<ICoreWebView2WebResourceRequestedEventArgs, IID_ICoreWebView2WebResourceRequestedEventArgs> {
+class WebResourceRequestedEventArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs,
+                                                             IID_ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    WebResourceRequestedEventArgs(std::wstring uri, std::wstring method, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
+    WebResourceRequestedEventArgs(std::wstring uri, std::wstring method,
+                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT context);
 
     DeferralGate& gate() { return m_gate; }
     ICoreWebView2WebResourceResponse* response() const { return m_response.get(); }

@@ -77,7 +77,8 @@ const std::pair<std::wstring, std::wstring>* ResponseHeaders::find(LPCWSTR name)
 }
 
 HRESULT ResponseHeaders::AppendHeader(LPCWSTR name, LPCWSTR value) {
-    logCall("ICoreWebView2HttpResponseHeaders::AppendHeader", {{"name", jsonText(name)}, {"value", jsonText(value)}});
+    logCall("ICoreWebView2HttpResponseHeaders::AppendHeader",
+            {{"name", jsonText(name)}, {"value", jsonText(value)}});
     if (name == nullptr) {
         return E_INVALIDARG;
     }
@@ -90,7 +91,8 @@ HRESULT ResponseHeaders::Contains(LPCWSTR name, BOOL* value) {
         return E_POINTER;
     }
     *value = find(name) != nullptr;
-    return logCall("ICoreWebView2HttpResponseHeaders::Contains", {{"name", jsonText(name)}, {"value", *value != FALSE}});
+    return logCall("ICoreWebView2HttpResponseHeaders::Contains",
+                   {{"name", jsonText(name)}, {"value", *value != FALSE}});
 }
 
 HRESULT ResponseHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
@@ -102,7 +104,8 @@ HRESULT ResponseHeaders::GetHeader(LPCWSTR name, LPWSTR* value) {
         return logCall("ICoreWebView2HttpResponseHeaders::GetHeader", {{"name", jsonText(name)}},
                        HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
     }
-    logCall("ICoreWebView2HttpResponseHeaders::GetHeader", {{"name", jsonText(name)}, {"value", utf8(header->second)}});
+    logCall("ICoreWebView2HttpResponseHeaders::GetHeader",
+            {{"name", jsonText(name)}, {"value", utf8(header->second)}});
     return copyToCaller(header->second, value);
 }
 
@@ -114,9 +117,11 @@ HRESULT ResponseHeaders::GetIterator(ICoreWebView2HttpHeadersCollectionIterator*
     return notImplemented("ICoreWebView2HttpResponseHeaders::GetIterator");
 }
 
-WebResourceResponse::WebResourceResponse(IStream* content, int status, std::wstring reason, HeaderList headers)
+WebResourceResponse::WebResourceResponse(IStream* content, int status, std::wstring reason,
+                                         HeaderList headers)
     : ComObject("ICoreWebView2WebResourceResponse"), m_content(content), m_status(status),
-      m_reason(std::move(reason)), m_headers(ComRef<ResponseHeaders>::adopt(new ResponseHeaders(std::move(headers)))) {}
+      m_reason(std::move(reason)),
+      m_headers(ComRef<ResponseHeaders>::adopt(new ResponseHeaders(std::move(headers)))) {}
 
 WebResourceResponse* WebResourceResponse::from(ICoreWebView2WebResourceResponse* response) {
     void* object = nullptr;

@@ -7,7 +7,6 @@
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +30,8 @@ public:
     HRESULT STDMETHODCALLTYPE AppendHeader(LPCWSTR name, LPCWSTR value) override;
     HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) override;
     HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override;
-    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name, ICoreWebView2HttpHeadersCollectionIterator** value) override;
+    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR name,
+                                         ICoreWebView2HttpHeadersCollectionIterator** value) override;
     HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** value) override;
 
 private:

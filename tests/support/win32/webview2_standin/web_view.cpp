@@ -63,12 +63,13 @@ HRESULT WebView::addHandler(std::string_view name, EventSource<Handler>& source,
         return refuseClosed(name);
     }
     const HRESULT result = source.add(handler, token);
-    return logCall(name, SUCCEEDED(result) ? nlohmann::json{{"token", token->value}} : nlohmann::json::object(),
-                   result);
+    return logCall(
+        name, SUCCEEDED(result) ? nlohmann::json{{"token", token->value}} : nlohmann::json::object(), result);
 }
 
 template <class Handler>
-HRESULT WebView::removeHandler(std::string_view name, EventSource<Handler>& source, EventRegistrationToken token) {
+HRESULT WebView::removeHandler(std::string_view name, EventSource<Handler>& source,
+                               EventRegistrationToken token) {
     source.remove(token);
     return logCall(name, {{"token", token.value}});
 }
@@ -145,7 +146,8 @@ HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
     return logCall("ICoreWebView2::RemoveScriptToExecuteOnDocumentCreated", {{"id", jsonText(id)}});
 }
 
-HRESULT WebView::post(std::string_view name, std::string_view event, std::string_view field, LPCWSTR message) {
+HRESULT WebView::post(std::string_view name, std::string_view event, std::string_view field,
+                      LPCWSTR message) {
     if (m_closed) {
         return refuseClosed(name);
     }
@@ -170,7 +172,8 @@ HRESULT WebView::PostWebMessageAsString(LPCWSTR webMessageAsString) {
     return post("ICoreWebView2::PostWebMessageAsString", "posted", "text", webMessageAsString);
 }
 
-HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
+HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
+                                               COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
     if (m_closed) {
         return refuseClosed("ICoreWebView2::AddWebResourceRequestedFilter");
     }
@@ -180,7 +183,8 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RES
                    {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}});
 }
 
-HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
+HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
     constexpr std::string_view name = "ICoreWebView2::RemoveWebResourceRequestedFilter";
     if (m_closed) {
         return refuseClosed(name);
@@ -209,14 +213,17 @@ HRESULT WebView::remove_NavigationStarting(EventRegistrationToken token) {
 
 HRESULT WebView::add_FrameNavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                                              EventRegistrationToken* token) {
-    return addHandler("ICoreWebView2::add_FrameNavigationStarting", m_events.frameNavigationStarting, handler, token);
+    return addHandler("ICoreWebView2::add_FrameNavigationStarting", m_events.frameNavigationStarting, handler,
+                      token);
 }
 
 HRESULT WebView::remove_FrameNavigationStarting(EventRegistrationToken token) {
-    return removeHandler("ICoreWebView2::remove_FrameNavigationStarting", m_events.frameNavigationStarting, token);
+    return removeHandler("ICoreWebView2::remove_FrameNavigationStarting", m_events.frameNavigationStarting,
+                         token);
 }
 
-HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventRegistrationToken* token) {
+HRESULT WebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                   EventRegistrationToken* token) {
     return addHandler("ICoreWebView2::add_ProcessFailed", m_events.processFailed, handler, token);
 }
 
@@ -244,7 +251,8 @@ HRESULT WebView::remove_NewWindowRequested(EventRegistrationToken token) {
 
 HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                                           EventRegistrationToken* token) {
-    return addHandler("ICoreWebView2::add_WebResourceRequested", m_events.webResourceRequested, handler, token);
+    return addHandler("ICoreWebView2::add_WebResourceRequested", m_events.webResourceRequested, handler,
+                      token);
 }
 
 HRESULT WebView::remove_WebResourceRequested(EventRegistrationToken token) {

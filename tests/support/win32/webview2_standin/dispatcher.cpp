@@ -34,7 +34,11 @@ Dispatcher::Dispatcher(HINSTANCE module, HWND window)
 Dispatcher::~Dispatcher() {
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
-    UnregisterClassW(kDispatcherClass, m_module);
+    unregisterClass(m_module);
+}
+
+void Dispatcher::unregisterClass(HINSTANCE module) {
+    UnregisterClassW(kDispatcherClass, module);
 }
 
 void Dispatcher::post(std::function<void()> task) {

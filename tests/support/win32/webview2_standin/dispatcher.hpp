@@ -19,6 +19,9 @@ public:
     // On the thread that made it: its window goes, with every task still waiting.
     ~Dispatcher();
 
+    // The window class, which outlives a dispatcher whose thread is gone (its window went with it).
+    static void unregisterClass(HINSTANCE module);
+
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
 

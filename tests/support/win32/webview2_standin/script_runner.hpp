@@ -19,7 +19,11 @@
 //   {"waitMs": N}
 //       the next step after N milliseconds.
 // After the last step {"event": "scriptDone"}. A step that cannot be played logs
-// {"event": "scriptError", "message", "step"} and the script goes on.
+// {"event": "scriptError", "message", "step"} and the script goes on; a script that cannot be read
+// logs {"event": "scriptError", "message"} and then scriptDone.
+// The host's own replies are logged when it makes them: PostWebMessageAsString as
+// {"event": "posted", "text"}, PostWebMessageAsJson as {"event": "postedJson", "json"}, and either as
+// {"event": "postDropped", "text" | "json"} while web messages are off.
 #pragma once
 
 #include <cstddef>

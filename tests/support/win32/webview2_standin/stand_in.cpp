@@ -25,10 +25,12 @@ StandIn::StandIn(HINSTANCE module, Configuration configuration)
     : m_module(module), m_configuration(std::move(configuration)), m_log(m_configuration.logPath) {}
 
 StandIn::~StandIn() {
-    // A window of the dispatcher's class left behind would call into the unloaded DLL. Only its own
-    // thread can destroy it; the host unloads from its UI thread.
+    // A window or class of the DLL's left behind would call into it once it is unloaded. Only the
+    // dispatcher's own thread can destroy its window; a host unloads from its UI thread, or after that
+    // thread has ended (its windows then went with it), when only the class is left to remove.
     if (m_dispatcher && m_dispatcher->thread() != GetCurrentThreadId()) {
         static_cast<void>(m_dispatcher.release());
+        Dispatcher::unregisterClass(m_module);
     }
     m_dispatcher.reset();
     if (m_viewClassRegistered) {

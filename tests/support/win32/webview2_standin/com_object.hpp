@@ -1,4 +1,4 @@
-// The IUnknown part of the stand-in's objects: a thread-safe reference count and QueryInterface for
+// What every stand-in object answers as an IUnknown: a thread-safe reference count and QueryInterface for
 // one chain of interfaces (an interface and the ones it extends), the way the runtime's objects
 // answer. Queries for anything else are logged, so a host that asks for a newer interface shows it.
 #pragma once

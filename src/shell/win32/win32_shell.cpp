@@ -29,6 +29,8 @@ struct ShellState {
     const LauncherConfig& config;
     ShellHooks hooks;
     std::vector<std::unique_ptr<OpenWindow>> windows;
+    std::size_t viewsToCome = 0; // windows opened at start whose web view is not made yet
+    int status = 0;
 };
 
 ShellState* runningShell = nullptr; // the one message loop of the process; main thread only
@@ -64,6 +66,21 @@ void removeWindow(ShellState& state, OpenWindow* gone) {
     }
 }
 
+// A window without its web view shows nothing the player could use: the program ends, with the
+// message and a failure status.
+void failWithoutView(ShellState& state, OpenWindow& opened) {
+    tellPlayer(win32::problemText(LoaderProblem::NoRuntime));
+    state.status = 1;
+    opened.window->close();
+}
+
+// The setup hook runs once every window opened at start shows its page, and never when one cannot.
+void viewMade(ShellState& state) {
+    if (--state.viewsToCome == 0 && state.status == 0 && state.hooks.onReady) {
+        runtime::postToMainThread(state.hooks.onReady);
+    }
+}
+
 void openWindow(ShellState& state, ICoreWebView2Environment* environment, const WindowSpec& definition) {
     auto open = std::make_unique<OpenWindow>();
     OpenWindow* opened = open.get();
@@ -86,22 +103,25 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
         [&state, opened, environmentPointer](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
             const bool stillOpen = std::any_of(state.windows.begin(), state.windows.end(),
-                                               [opened](const auto& open) { return open.get() == opened; });
+                                               [opened](const auto& other) { return other.get() == opened; });
             if (!stillOpen) {
                 return S_OK;
             }
             if (FAILED(result) || controller == nullptr) {
-                tellPlayer(win32::problemText(LoaderProblem::NoRuntime));
-                opened->window->close();
+                failWithoutView(state, *opened);
                 return S_OK;
             }
             opened->view = std::make_unique<WebView>(environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller),
                                                      *opened->window, state.hooks,
                                                      allowedPageOrigins(state.config), startUrl(state.config));
+            viewMade(state);
             return S_OK;
         });
     opened->window->show();
-    environment->CreateCoreWebView2Controller(opened->window->handle(), created.get());
+    ++state.viewsToCome;
+    if (FAILED(environment->CreateCoreWebView2Controller(opened->window->handle(), created.get()))) {
+        failWithoutView(state, *opened);
+    }
 }
 
 } // namespace
@@ -135,12 +155,11 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
     // Transparent from the first frame: the property set later would leave a white flash.
     SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
-    int status = 0;
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [&state, &status](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+        [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {
                 tellPlayer(problemText(LoaderProblem::NoRuntime));
-                status = 1;
+                state.status = 1;
                 PostQuitMessage(1);
                 return S_OK;
             }
@@ -151,10 +170,6 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
             }
             if (state.windows.empty()) {
                 PostQuitMessage(0);
-                return S_OK;
-            }
-            if (state.hooks.onReady) {
-                runtime::postToMainThread(state.hooks.onReady);
             }
             return S_OK;
         });
@@ -172,7 +187,7 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     }
     state.windows.clear();
     runningShell = nullptr;
-    return status;
+    return state.status;
 }
 
 } // namespace launcher::shell

@@ -161,10 +161,8 @@ void WebView::connectBridge() {
             LPWSTR sourceText = nullptr;
             args->get_Source(&sourceText);
             const std::string source = takeText(sourceText);
-            // Only the top frame's messages reach this event; the origin is checked again anyway.
-            if (!isOnAllowedOrigin(source, m_allowedOrigins)) {
-                return S_OK;
-            }
+            // Only the top frame's messages reach this event. A page outside the allowed origins is
+            // refused by the bridge, with an answer, so that none of its calls waits forever.
             LPWSTR messageText = nullptr;
             if (FAILED(args->TryGetWebMessageAsString(&messageText))) {
                 return S_OK;

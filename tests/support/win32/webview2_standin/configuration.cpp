@@ -25,6 +25,9 @@ Configuration Configuration::fromEnvironment() {
     if (variable(L"TARVEL_WEBVIEW2_STANDIN_NO_RUNTIME")) {
         configuration.runtime = RuntimeInstalled::No;
     }
+    if (variable(L"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS")) {
+        configuration.controllers = ControllerCreation::Fails;
+    }
     return configuration;
 }
 

@@ -3,6 +3,10 @@
 //   TARVEL_WEBVIEW2_STANDIN_LOG         the file the call log is appended to
 //   TARVEL_WEBVIEW2_STANDIN_SCRIPT      a JSON file of steps played after the host's first Navigate
 //   TARVEL_WEBVIEW2_STANDIN_NO_RUNTIME  when set, the loader functions fail as with no runtime installed
+//   TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS
+//                                       when set, the environment starts, but every controller it is
+//                                       asked for completes with E_FAIL, as when the runtime is there
+//                                       and its browser process cannot start
 #pragma once
 
 #include <cstdint>
@@ -11,11 +15,13 @@
 namespace launcher::test::standin {
 
 enum class RuntimeInstalled : std::uint8_t { Yes, No };
+enum class ControllerCreation : std::uint8_t { Succeeds, Fails };
 
 struct Configuration {
     std::wstring logPath;    // empty: nothing is logged
     std::wstring scriptPath; // empty: no steps
     RuntimeInstalled runtime = RuntimeInstalled::Yes;
+    ControllerCreation controllers = ControllerCreation::Succeeds;
 
     static Configuration fromEnvironment();
 };

@@ -28,6 +28,11 @@ HRESULT Environment::CreateCoreWebView2Controller(
             handler->Invoke(E_ABORT, nullptr);
             return;
         }
+        if (StandIn::instance().configuration().controllers == ControllerCreation::Fails) {
+            logEvent("controllerFailed", {{"result", hresultText(E_FAIL)}});
+            handler->Invoke(E_FAIL, nullptr);
+            return;
+        }
         ComRef<Controller> controller;
         const HRESULT result = Controller::create(parentWindow, controller);
         handler->Invoke(result, controller.get());

@@ -92,6 +92,8 @@ void ScriptRunner::run(std::size_t index) {
             done();
         } else if (step.contains("waitMs")) {
             StandIn::instance().dispatcher().after(step.at("waitMs").get<unsigned>(), done);
+        } else if (step.contains("waitForFile")) {
+            waitForFile(wide(step.at("waitForFile").get<std::string>()), done);
         } else {
             throw std::runtime_error("unknown step");
         }
@@ -187,6 +189,17 @@ void ScriptRunner::newWindow(const nlohmann::json& step, std::function<void()> d
         logEvent("newWindow",
                  {{"uri", utf8(uri)}, {"handled", args->handled()}, {"newWindow", args->hasNewWindow()}});
         done();
+    });
+}
+
+void ScriptRunner::waitForFile(std::wstring path, std::function<void()> done) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        logEvent("fileFound", {{"path", utf8(path)}});
+        done();
+        return;
+    }
+    StandIn::instance().dispatcher().after(50, [this, path = std::move(path), done = std::move(done)] {
+        waitForFile(path, done);
     });
 }
 

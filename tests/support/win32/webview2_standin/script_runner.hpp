@@ -18,6 +18,10 @@
 //       {"event": "window", ...} (see window_report.hpp).
 //   {"waitMs": N}
 //       the next step after N milliseconds.
+//   {"waitForFile": PATH}
+//       the next step once the file exists (PATH as the host sees it, looked for every 50 ms); then
+//       {"event": "fileFound", "path"}. A test holds the script there until it has seen what it
+//       waits for.
 // After the last step {"event": "scriptDone"}. A step that cannot be played logs
 // {"event": "scriptError", "message", "step"} and the script goes on; a script that cannot be read
 // logs {"event": "scriptError", "message"} and then scriptDone.
@@ -51,6 +55,7 @@ private:
     void navigation(const nlohmann::json& step);
     void newWindow(const nlohmann::json& step, std::function<void()> done);
     void processFailed(const nlohmann::json& step);
+    void waitForFile(std::wstring path, std::function<void()> done);
 
     WebView& m_webView;
     std::wstring m_path;

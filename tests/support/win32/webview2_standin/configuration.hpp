@@ -5,8 +5,8 @@
 //   TARVEL_WEBVIEW2_STANDIN_NO_RUNTIME  when set, the loader functions fail as with no runtime installed
 //   TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS
 //                                       when set, the environment starts, but every controller it is
-//                                       asked for completes with E_FAIL, as when the runtime is there
-//                                       and its browser process cannot start
+//                                       asked for completes with E_FAIL half a second later, as when
+//                                       the runtime is there and its browser process cannot start
 #pragma once
 
 #include <cstdint>

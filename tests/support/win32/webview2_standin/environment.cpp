@@ -9,6 +9,11 @@
 #include <cstdint>
 
 namespace launcher::test::standin {
+namespace {
+
+constexpr unsigned kControllerFailureMs = 500;
+
+} // namespace
 
 HRESULT Environment::CreateCoreWebView2Controller(
     HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -22,15 +27,21 @@ HRESULT Environment::CreateCoreWebView2Controller(
         return logCall(name, fields, dispatcher.error());
     }
     logCall(name, fields);
+    if (StandIn::instance().configuration().controllers == ControllerCreation::Fails) {
+        // The runtime's failure comes once its browser process has failed to start: a while later,
+        // with the host's message loop running meanwhile.
+        (*dispatcher)
+            ->after(kControllerFailureMs,
+                    [handler = ComRef(handler), environment = ComRef<Environment>(this)] {
+                        logEvent("controllerFailed", {{"result", hresultText(E_FAIL)}});
+                        handler->Invoke(E_FAIL, nullptr);
+                    });
+        return S_OK;
+    }
     // Made later, from the message loop, as the runtime's are; a parent destroyed meanwhile aborts.
     (*dispatcher)->post([parentWindow, handler = ComRef(handler), environment = ComRef<Environment>(this)] {
         if (!IsWindow(parentWindow)) {
             handler->Invoke(E_ABORT, nullptr);
-            return;
-        }
-        if (StandIn::instance().configuration().controllers == ControllerCreation::Fails) {
-            logEvent("controllerFailed", {{"result", hresultText(E_FAIL)}});
-            handler->Invoke(E_FAIL, nullptr);
             return;
         }
         ComRef<Controller> controller;

@@ -198,9 +198,8 @@ void ScriptRunner::waitForFile(std::wstring path, std::function<void()> done) {
         done();
         return;
     }
-    StandIn::instance().dispatcher().after(50, [this, path = std::move(path), done = std::move(done)] {
-        waitForFile(path, done);
-    });
+    StandIn::instance().dispatcher().after(
+        50, [this, path = std::move(path), done = std::move(done)] { waitForFile(path, done); });
 }
 
 void ScriptRunner::processFailed(const nlohmann::json& step) {

@@ -1,0 +1,120 @@
+"""Starts of the Windows program with the WebView2 stand-in (tests/support/win32/webview2_standin)
+in place of the runtime, under a WineDisplay: the stand-in plays a script of page events and logs
+every call the program makes and every event it plays, one JSON object a line.
+
+    steps = [window_report(), call(1, "plugin:window|minimize", {"label": "main"}), close_window(2)]
+    run = LauncherRun(wine, [windows_path(program)], folder, steps, standin=dll).finish()
+    run.status, run.stderr, run.replies()[1], run.events("window")
+"""
+
+import json
+import os
+import subprocess
+import time
+
+from wine_display import windows_path
+
+# The stand-in puts the program's per-run call key, read from its injected script, in its place.
+CALL_KEY = "@CALL_KEY@"
+
+
+def call(call_id, command, args=None, key=CALL_KEY, source=None):
+    """A page call as the page side of the bridge posts it: {"id", "text"}, the text being the
+    bridge's own message. `source` is the posting document's URL (the page's, unless given)."""
+    text = json.dumps({"cmd": command, "key": key, "payload": {"json": {} if args is None else args}})
+    step = {"message": json.dumps({"id": call_id, "text": text})}
+    if source is not None:
+        step["source"] = source
+    return step
+
+
+def close_window(call_id):
+    return call(call_id, "plugin:window|close", {"label": "main"})
+
+
+def window_report():
+    return {"window": True}
+
+
+def wait_for_file(path):
+    return {"waitForFile": windows_path(path)}
+
+
+class LauncherRun:
+    """One start of the program: its script, the stand-in's log and its output in `folder`.
+    `standin` None starts it without the stand-in (with the loader it finds itself)."""
+
+    def __init__(self, wine, command, folder, steps, standin, env=None):
+        os.makedirs(folder, exist_ok=True)
+        self.log_path = os.path.join(folder, "standin.jsonl")
+        script = os.path.join(folder, "script.json")
+        with open(script, "w", encoding="utf-8") as out:
+            json.dump(steps, out, ensure_ascii=False)
+        environment = {"LAUNCHER_TEST_NO_MESSAGE_BOX": "1", "TARVEL_WEBVIEW2_STANDIN_LOG": windows_path(self.log_path),
+                       "TARVEL_WEBVIEW2_STANDIN_SCRIPT": windows_path(script)}
+        if standin is not None:
+            environment["LAUNCHER_TEST_WEBVIEW2_LOADER"] = windows_path(standin)
+        environment.update(env or {})
+        self.stdout_path = os.path.join(folder, "stdout.txt")
+        self.stderr_path = os.path.join(folder, "stderr.txt")
+        with open(self.stdout_path, "wb") as stdout, open(self.stderr_path, "wb") as stderr:
+            self.process = wine.start(command, env=environment, stdin=subprocess.DEVNULL, stdout=stdout,
+                                      stderr=stderr)
+        self.status = None
+
+    def finish(self, timeout=120):
+        """Waits for the program to end by itself; one still running then is ended and fails the test."""
+        try:
+            self.status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise AssertionError(f"the program did not end within {timeout} s; it said: {self.stderr}") from None
+        return self
+
+    def running(self):
+        return self.process.poll() is None
+
+    @property
+    def stdout(self):
+        return _read(self.stdout_path)
+
+    @property
+    def stderr(self):
+        return _read(self.stderr_path)
+
+    def log(self):
+        if not os.path.exists(self.log_path):
+            return []
+        with open(self.log_path, encoding="utf-8") as lines:
+            # A line being written is not yet whole.
+            return [json.loads(line) for line in lines if line.endswith("\n")]
+
+    def events(self, name):
+        return [entry for entry in self.log() if entry.get("event") == name]
+
+    def calls(self, name):
+        return [entry for entry in self.log() if entry.get("call") == name]
+
+    def replies(self):
+        """The program's replies to page calls, by call id: the bridge's answers, read."""
+        replies = {}
+        for posted in self.events("postedJson"):
+            envelope = json.loads(posted["json"])
+            replies[envelope["id"]] = json.loads(envelope["text"])
+        return replies
+
+    def wait_until(self, condition, what, timeout=60):
+        """Polls `condition` while the program runs."""
+        deadline = time.time() + timeout
+        while not condition():
+            if not self.running():
+                raise AssertionError(f"the program ended before {what}; it said: {self.stderr}")
+            if time.time() > deadline:
+                raise AssertionError(f"no {what} within {timeout} s")
+            time.sleep(0.1)
+
+
+def _read(path):
+    with open(path, encoding="utf-8", errors="replace") as text:
+        return text.read()

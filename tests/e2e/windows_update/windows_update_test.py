@@ -1,11 +1,15 @@
 """The Windows program updating itself under Wine from the loopback HTTPS feed.
 
-The program keeps its release feed address (https://launcher.tarvel.invalid/latest.json): the test
-hooks trust a test CA (Schannel checks the server against that file) and send the host to the local
-server. Packages are signed with the build's own test key. The installers and msiexec are copies of
-the recording stand-in, a real Windows program that writes down how it was started. The temporary
-folder has a Cyrillic name, as it has for a player whose user name is Cyrillic. Attacks end with
-the same reports as on Linux, nothing started and nothing written outside the temporary folder.
+The program opens its window first (the WebView2 stand-in in place of the runtime, on a virtual
+display, in a Wine prefix of the module's own) and updates beside it: a hand-over to an installer
+ends the program; after a refusal the window stays, and the page closes it once the test has seen
+the report. The program keeps its release feed address (https://launcher.tarvel.invalid/latest.json):
+the test hooks trust a test CA (Schannel checks the server against that file) and send the host to
+the local server. Packages are signed with the build's own test key. The installers and msiexec are
+copies of the recording stand-in, a real Windows program that writes down how it was started. The
+temporary folder has a Cyrillic name, as it has for a player whose user name is Cyrillic. Attacks
+end with the same reports as on Linux, nothing started and nothing written outside the temporary
+folder.
 """
 
 import io
@@ -14,7 +18,6 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import tempfile
 import time
 import unittest
@@ -23,22 +26,26 @@ import zipfile
 from connect_proxy import ConnectProxy
 from feed_server import FeedServer
 from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
+from webview2_standin import LauncherRun, close_window, wait_for_file
+from wine_display import WineDisplay, windows_path
 
 PROGRAM = os.environ["LAUNCHER_PROGRAM"]
+STANDIN = os.environ["LAUNCHER_WEBVIEW2_STANDIN"]
 RECORDING_PROGRAM = os.environ["LAUNCHER_RECORDING_PROGRAM"]
 WITH_ENVIRONMENT = os.environ["LAUNCHER_WITH_ENVIRONMENT"]
-WINE_RUN = os.environ["LAUNCHER_WINE_RUN"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
 HOST = "launcher.tarvel.invalid"
 PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
 PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
-NO_WINDOW = "эта сборка для Windows не может открыть окно"
 CONNECTIONS_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"
 
+wine = None
 
-def windows_path(path):
-    """The Linux path as Wine's drive Z: shows it."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+def setUpModule():
+    global wine
+    wine = WineDisplay().__enter__()
+    unittest.addModuleCleanup(wine.__exit__, None, None, None)
 
 
 def recording(path, timeout=30):
@@ -66,20 +73,21 @@ def set_internet_proxy(server, bypass=""):
     version, counter, flags, then the server list, the exceptions and the automatic configuration
     address, each after its length); None removes the setting."""
     if server is None:
-        command = ["reg", "delete", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/f"]
+        wine.reg("delete", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/f")
     else:
         fields = [server.encode("ascii"), bypass.encode("ascii"), b""]
         blob = struct.pack("<III", 0x46, 1, 0x3)  # direct connections and a proxy
         blob += b"".join(struct.pack("<I", len(field)) + field for field in fields) + bytes(32)
-        command = ["reg", "add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/t", "REG_BINARY",
-                   "/d", blob.hex(), "/f"]
-    subprocess.run([WINE_RUN, *command], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wine.reg("add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
 
 
 class WindowsSelfUpdate(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tarvel-e2e-windows-update-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        # The starts' scripts, logs and output, apart from what the update may write.
+        self.starts = tempfile.mkdtemp(prefix="tarvel-e2e-windows-update-starts-")
+        self.addCleanup(shutil.rmtree, self.starts, ignore_errors=True)
         self.feed = FeedServer().__enter__()
         self.addCleanup(self.feed.__exit__, None, None, None)
         with open(RECORDING_PROGRAM, "rb") as program:
@@ -111,16 +119,37 @@ class WindowsSelfUpdate(unittest.TestCase):
         self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature),
                               self.served(package, drip={"pieces": 4, "delayMs": 50}, **route)])
 
-    def run_program(self, *arguments, connect_to=True):
-        environment = dict(os.environ, LC_ALL="C.UTF-8", LAUNCHER_TEST_CA_FILE=windows_path(self.ca_file),
-                           LAUNCHER_TEST_SYSTEMROOT=windows_path(self.system_root))
+    def start_program(self, *arguments, connect_to=True):
+        """Starts the program with its window; the page closes it once `close_from_the_page()` is called."""
+        environment = {"LC_ALL": "C.UTF-8", "LAUNCHER_TEST_CA_FILE": windows_path(self.ca_file),
+                       "LAUNCHER_TEST_SYSTEMROOT": windows_path(self.system_root)}
         if connect_to:
             environment["LAUNCHER_TEST_CONNECT_TO"] = self.feed.launcher_environment()["LAUNCHER_TEST_CONNECT_TO"]
         # Wine sets TEMP and TMP from the prefix's registry; a Windows parent passes them on as given.
-        command = [WINE_RUN, WITH_ENVIRONMENT, "TEMP=" + windows_path(self.temp),
+        command = [windows_path(WITH_ENVIRONMENT), "TEMP=" + windows_path(self.temp),
                    "TMP=" + windows_path(self.temp), "--", windows_path(PROGRAM), *arguments]
-        return subprocess.run(command, env=environment, capture_output=True, text=True, encoding="utf-8",
-                              timeout=180, check=False)
+        folder = tempfile.mkdtemp(dir=self.starts)
+        self.closed = os.path.join(folder, "close")
+        return LauncherRun(wine, command, folder, [wait_for_file(self.closed), close_window(1)], STANDIN,
+                           environment)
+
+    def close_from_the_page(self):
+        open(self.closed, "w").close()
+
+    def run_until_handed_over(self, *arguments):
+        """Runs the program until the update ends it; it must not have been closed."""
+        run = self.start_program(*arguments).finish(timeout=180)
+        self.assertEqual(run.replies(), {}, "the window was closed")
+        return run
+
+    def run_until_report(self, report_start, **options):
+        """Runs the program until the update task reports its failure, then closes the window."""
+        run = self.start_program(**options)
+        try:
+            run.wait_until(lambda: report_start in run.stderr, "report of the update task", timeout=180)
+        finally:
+            self.close_from_the_page()
+        return run.finish()
 
     def updater_folder(self):
         folders = os.listdir(self.temp)
@@ -141,8 +170,8 @@ class WindowsSelfUpdate(unittest.TestCase):
             with self.subTest(kind):
                 self.clear_temp()
                 self.offer(self.installer, signed(self.signing, self.installer, SECRET_KEY, legacy=legacy))
-                run = self.run_program("-a", "-b")
-                self.assertEqual(run.returncode, 0, run.stderr)
+                run = self.run_until_handed_over("-a", "-b")
+                self.assertEqual(run.status, 0, run.stderr)
                 self.assert_progress(run.stdout, len(self.installer))
                 installer = os.path.join(self.updater_folder(), "Tarvel-Launcher-1.0.2-installer.exe")
                 with open(installer, "rb") as written:
@@ -157,8 +186,8 @@ class WindowsSelfUpdate(unittest.TestCase):
             package.writestr("readme.txt", "Тарвель")
             package.writestr("Tarvel-Launcher-setup.exe", self.installer)
         self.offer(archive.getvalue())
-        run = self.run_program()
-        self.assertEqual(run.returncode, 0, run.stderr)
+        run = self.run_until_handed_over()
+        self.assertEqual(run.status, 0, run.stderr)
         folder = self.updater_folder()
         started = recording(os.path.join(folder, "Tarvel-Launcher-setup.exe"))
         self.assertEqual(sorted(os.listdir(folder)),
@@ -169,8 +198,8 @@ class WindowsSelfUpdate(unittest.TestCase):
     def test_an_msi_package_is_handed_to_msiexec(self):
         package = bytes([0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1]) + os.urandom(4096)
         self.offer(package)
-        run = self.run_program("сервер")
-        self.assertEqual(run.returncode, 0, run.stderr)
+        run = self.run_until_handed_over("сервер")
+        self.assertEqual(run.status, 0, run.stderr)
         installer = os.path.join(self.updater_folder(), "Tarvel-Launcher-1.0.2-installer.msi")
         started = recording(self.msiexec)
         self.assertIsNotNone(started, "msiexec was not started")
@@ -201,12 +230,12 @@ class WindowsSelfUpdate(unittest.TestCase):
                 self.clear_temp()
                 before = self.files_outside_the_temporary_folder()
                 self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature), package_route])
-                run = self.run_program()
-                self.assertEqual(run.returncode, 1, run.stderr)
+                run = self.run_until_report("update task")
+                # The window stayed, and the page closed it.
+                self.assertEqual((run.status, run.replies()), (0, {1: {"ok": True, "value": None}}))
                 reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]
                 self.assertEqual(len(reports), 1, run.stderr)
                 self.assertTrue(reports[0].startswith(report), reports[0])
-                self.assertIn(NO_WINDOW, run.stderr)
                 # Nothing started (msiexec's record would be outside) and nothing written elsewhere.
                 self.assertEqual(self.files_outside_the_temporary_folder(), before)
                 for folder in os.listdir(self.temp):
@@ -215,19 +244,21 @@ class WindowsSelfUpdate(unittest.TestCase):
                                       if name.endswith(".record")])
 
     def test_the_feed_is_reached_through_the_users_proxy(self):
-        self.feed.set_routes([manifest_route("1.0.1", PACKAGE_URL, signed(self.signing, self.installer, SECRET_KEY))])
+        # The package is not there: its 404 is the sign that the check went through and the task ended.
+        self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signed(self.signing, self.installer, SECRET_KEY))])
         destination = {f"{HOST}:443": ("127.0.0.1", self.feed.port)}
         with ConnectProxy(destination) as proxy:
             set_internet_proxy(f"127.0.0.1:{proxy.port}", "<local>")
             try:
                 # No connect-to mapping: the reserved host name is reachable through the proxy only.
-                run = self.run_program(connect_to=False)
+                run = self.run_until_report("update task", connect_to=False)
             finally:
                 set_internet_proxy(None)
-        self.assertEqual(run.returncode, 1, run.stderr)
-        self.assertNotIn("update task", run.stderr)
-        self.assertEqual(proxy.tunnels, [f"{HOST}:443"])
-        self.assertEqual(len(self.feed.requests("/latest.json")), 1)
+        self.assertEqual(run.status, 0, run.stderr)
+        self.assertEqual(run.stderr.splitlines(), [
+            'update task failed at download: DownloadStatus("Download request failed with status: 404 Not Found")'])
+        self.assertEqual(set(proxy.tunnels), {f"{HOST}:443"})
+        self.assertEqual((len(self.feed.requests("/latest.json")), len(self.feed.requests(PACKAGE_PATH))), (1, 1))
 
     def clear_temp(self):
         for name in os.listdir(self.temp):

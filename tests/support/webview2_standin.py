@@ -50,7 +50,8 @@ class LauncherRun:
         script = os.path.join(folder, "script.json")
         with open(script, "w", encoding="utf-8") as out:
             json.dump(steps, out, ensure_ascii=False)
-        environment = {"LAUNCHER_TEST_NO_MESSAGE_BOX": "1", "TARVEL_WEBVIEW2_STANDIN_LOG": windows_path(self.log_path),
+        environment = {"LAUNCHER_TEST_NO_MESSAGE_BOX": "1",
+                       "TARVEL_WEBVIEW2_STANDIN_LOG": windows_path(self.log_path),
                        "TARVEL_WEBVIEW2_STANDIN_SCRIPT": windows_path(script)}
         if standin is not None:
             environment["LAUNCHER_TEST_WEBVIEW2_LOADER"] = windows_path(standin)

@@ -78,7 +78,8 @@ def set_internet_proxy(server, bypass=""):
         fields = [server.encode("ascii"), bypass.encode("ascii"), b""]
         blob = struct.pack("<III", 0x46, 1, 0x3)  # direct connections and a proxy
         blob += b"".join(struct.pack("<I", len(field)) + field for field in fields) + bytes(32)
-        wine.reg("add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/t", "REG_BINARY", "/d", blob.hex(), "/f")
+        wine.reg("add", CONNECTIONS_KEY, "/v", "DefaultConnectionSettings", "/t", "REG_BINARY", "/d", blob.hex(),
+                 "/f")
 
 
 class WindowsSelfUpdate(unittest.TestCase):
@@ -245,7 +246,8 @@ class WindowsSelfUpdate(unittest.TestCase):
 
     def test_the_feed_is_reached_through_the_users_proxy(self):
         # The package is not there: its 404 is the sign that the check went through and the task ended.
-        self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signed(self.signing, self.installer, SECRET_KEY))])
+        signature = signed(self.signing, self.installer, SECRET_KEY)
+        self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature)])
         destination = {f"{HOST}:443": ("127.0.0.1", self.feed.port)}
         with ConnectProxy(destination) as proxy:
             set_internet_proxy(f"127.0.0.1:{proxy.port}", "<local>")
@@ -255,8 +257,8 @@ class WindowsSelfUpdate(unittest.TestCase):
             finally:
                 set_internet_proxy(None)
         self.assertEqual(run.status, 0, run.stderr)
-        self.assertEqual(run.stderr.splitlines(), [
-            'update task failed at download: DownloadStatus("Download request failed with status: 404 Not Found")'])
+        self.assertEqual(run.stderr.splitlines(), ['update task failed at download: '
+                                                   'DownloadStatus("Download request failed with status: 404 Not Found")'])
         self.assertEqual(set(proxy.tunnels), {f"{HOST}:443"})
         self.assertEqual((len(self.feed.requests("/latest.json")), len(self.feed.requests(PACKAGE_PATH))), (1, 1))
 

@@ -32,8 +32,8 @@ ORIGIN = "http://tarvel.localhost"
 PAGE = ORIGIN + "/"
 SETTINGS_KEY = r"HKCU\Software\RAGE-MP"
 OK_NULL = {"ok": True, "value": None}
-NO_RUNTIME = ("Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft "
-              "и запустите лаунчер снова.")
+NO_RUNTIME = ("Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. "
+              "Установите её с сайта Microsoft и запустите лаунчер снова.")
 NO_LOADER = "Не найден файл WebView2Loader.dll. Переустановите лаунчер."
 NO_UPDATE = [{"path": "/latest.json", "status": 204}]
 
@@ -97,7 +97,8 @@ class MainWindow(unittest.TestCase):
                 self.assertEqual(window["dpi"], dpi)
                 style = window["style"]
                 self.assertEqual(style & (WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX), 0, hex(style))
-                self.assertEqual(style & (WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX)
+                wanted = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX
+                self.assertEqual(style & wanted, wanted, hex(style))
                 # A taskbar button; no redirection surface, so that where the page paints nothing
                 # the desktop shows.
                 self.assertEqual(window["exStyle"], WS_EX_APPWINDOW | WS_EX_NOREDIRECTIONBITMAP)
@@ -106,7 +107,8 @@ class MainWindow(unittest.TestCase):
                 left, top, right, bottom = window["workArea"]
                 x, y = left + (right - left - width) // 2, top + (bottom - top - height) // 2
                 self.assertEqual(window["rect"], [x, y, x + width, y + height])
-                self.assertEqual((window["title"], window["bigIcon"], window["smallIcon"]), ("Тарвель", True, True))
+                self.assertEqual((window["title"], window["bigIcon"], window["smallIcon"]),
+                                 ("Тарвель", True, True))
                 self.assertEqual((window["visible"], window["foreground"], window["iconic"]), (True, True, False))
 
     def test_minimise_drag_and_close_from_the_page(self):
@@ -149,7 +151,8 @@ class AssetOrigin(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.expected = reference_answers()
-        start_module = next(path for path in cls.expected if re.fullmatch(r"/_app/immutable/entry/start\.[^/]+\.js", path))
+        start_module = next(path for path in cls.expected
+                            if re.fullmatch(r"/_app/immutable/entry/start\.[^/]+\.js", path))
         font = next(path for path in cls.expected if path.endswith(".woff2"))
         # (request step, the page store's request it must answer as; None: not the program's to answer)
         cls.cases = [
@@ -180,11 +183,13 @@ class AssetOrigin(unittest.TestCase):
                     self.assertEqual(answer["event"], "unfiltered")
                     continue
                 expected = self.expected[path]
-                body = answer["body"].encode("utf-8") if "body" in answer else base64.b64decode(answer["bodyBase64"])
+                body = (answer["body"].encode("utf-8") if "body" in answer
+                        else base64.b64decode(answer["bodyBase64"]))
                 self.assertEqual((answer["status"], answer["reason"]), (200, "OK"))
                 # Exactly the two headers, as the page store gives them.
                 self.assertEqual(answer["headers"], expected["headers"])
-                self.assertEqual([name for name, _ in answer["headers"]], ["Access-Control-Allow-Origin", "Content-Type"])
+                self.assertEqual([name for name, _ in answer["headers"]],
+                                 ["Access-Control-Allow-Origin", "Content-Type"])
                 self.assertEqual((len(body), fnv1a(body)), (expected["length"], expected["fnv1a"]))
         # A damaged document (the 500 answer) would need a damaged page inside the program; the page
         # store's own tests show that answer.
@@ -199,7 +204,12 @@ const load = (top) => {
   const posted = [];
   const listeners = [];
   const window = {
-    chrome: { webview: { postMessage: (text) => posted.push(text), addEventListener: (type, listener) => listeners.push(listener) } },
+    chrome: {
+      webview: {
+        postMessage: (text) => posted.push(text),
+        addEventListener: (type, listener) => listeners.push(listener),
+      },
+    },
     addEventListener() {}, document: { addEventListener() {} }, btoa, atob,
   };
   window.window = window;
@@ -214,8 +224,10 @@ const load = (top) => {
   const pending = top.window.__TARVEL__.invoke('connect', { ip: 'v2.korvan.invalid' });
   for (const listener of top.listeners) listener({ data: input.reply });
   const value = await pending;
-  console.log(JSON.stringify({ frame: typeof frame.window.__TARVEL__, framePosted: frame.posted, posted: top.posted,
-                               value: value === undefined ? 'undefined' : value }));
+  console.log(JSON.stringify({
+    frame: typeof frame.window.__TARVEL__, framePosted: frame.posted, posted: top.posted,
+    value: value === undefined ? 'undefined' : value,
+  }));
 })();
 """
 
@@ -229,9 +241,10 @@ class PageCalls(unittest.TestCase):
         ("no key, as a frame would post", call(3, "connect", {"ip": "forged.invalid"}, key=""), "connect"),
         ("a page of another origin", call(4, "connect", {"ip": "forged.invalid"}, source="https://example.com/"),
          "connect"),
-        ("a name-alike origin", call(5, "connect", {"ip": "forged.invalid"}, source="http://tarvel.localhost.example.com/"),
-         "connect"),
-        ("an operation not granted", call(6, "plugin:window|set_size", {"label": "main"}), "plugin:window|set_size"),
+        ("a name-alike origin",
+         call(5, "connect", {"ip": "forged.invalid"}, source="http://tarvel.localhost.example.com/"), "connect"),
+        ("an operation not granted", call(6, "plugin:window|set_size", {"label": "main"}),
+         "plugin:window|set_size"),
     ]
     NAVIGATIONS = [
         # (URL, in a frame, cancelled); the last one that goes ahead stays the page's
@@ -284,8 +297,8 @@ class PageCalls(unittest.TestCase):
         self.assertEqual(len(scripts), 1)
         script = scripts[0]["javaScript"]
         key = re.search(r'const callKey = "([0-9a-f]{64})";', script).group(1)
-        reply = next(envelope for envelope in (json.loads(event["json"]) for event in self.launcher.events("postedJson"))
-                     if envelope["id"] == 1)
+        replies = (json.loads(event["json"]) for event in self.launcher.events("postedJson"))
+        reply = next(envelope for envelope in replies if envelope["id"] == 1)
         node = subprocess.run(["node", "-e", PAGE_SIDE], input=json.dumps({"script": script, "reply": reply}),
                               capture_output=True, text=True, check=True, timeout=60)
         found = json.loads(node.stdout)
@@ -297,11 +310,13 @@ class PageCalls(unittest.TestCase):
         self.assertIsNone(found["value"])
 
     def test_the_view_never_leaves_the_asset_origin(self):
-        navigations = [(event["uri"], event["frame"], event["cancelled"]) for event in self.launcher.events("navigation")]
+        navigations = [(event["uri"], event["frame"], event["cancelled"])
+                       for event in self.launcher.events("navigation")]
         self.assertEqual(navigations, self.NAVIGATIONS)
 
     def test_the_page_opens_no_window_of_its_own(self):
-        opened = [(event["uri"], event["handled"], event["newWindow"]) for event in self.launcher.events("newWindow")]
+        opened = [(event["uri"], event["handled"], event["newWindow"])
+                  for event in self.launcher.events("newWindow")]
         self.assertEqual(opened, [(url, True, False) for url in self.NEW_WINDOWS])
 
 

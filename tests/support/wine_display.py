@@ -50,12 +50,15 @@ class WineDisplay:
         return self
 
     def __exit__(self, *exc):
-        if self.root is not None:
-            # Ends the prefix's server and with it every Windows process still running in it.
-            subprocess.run([WINE_RUN, "--stop-services"], env=self.env, check=False, timeout=120)
-            shutil.rmtree(self.root, ignore_errors=True)
-            self.root = None
-        self.session.__exit__(None, None, None)
+        try:
+            if self.root is not None:
+                # Ends the prefix's server and with it every Windows process still running in it.
+                subprocess.run([WINE_RUN, "--stop-services"], env=self.env, check=False, timeout=120)
+        finally:
+            if self.root is not None:
+                shutil.rmtree(self.root, ignore_errors=True)
+                self.root = None
+            self.session.__exit__(None, None, None)
 
     def environment(self, extra=None):
         env = dict(self.env)

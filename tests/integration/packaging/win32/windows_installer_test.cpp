@@ -3,13 +3,9 @@
 #include "support/win32/test_folder.hpp"
 
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <gtest/gtest.h>
 #include <windows.h>
-// After windows.h:
-#include <knownfolders.h>
-#include <shlobj.h>
 
 namespace launcher {
 namespace {
@@ -46,26 +42,15 @@ bool isStampedAs(const std::filesystem::path& program, std::string_view kind) {
     return fileBytes(program).find("TARVEL_BUNDLE_TYPE=" + std::string(kind) + '\0') != std::string::npos;
 }
 
-// The installer's Start-menu entry for this user.
+// The installer's Start-menu entry for this user. (Through the environment: asking the shell for
+// the known folder brings up Wine's desktop process, which waits for a display this prefix lacks.)
 std::filesystem::path startMenuShortcut() {
-    PWSTR programs = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_Programs, 0, nullptr, &programs))) {
+    wchar_t roaming[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", roaming, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
         return {};
     }
-    std::filesystem::path shortcut = std::filesystem::path(programs) / L"Тарвель.lnk";
-    CoTaskMemFree(programs);
-    return shortcut;
-}
-
-// Polls for up to a minute: the uninstaller's second process works on after the first has ended.
-bool eventually(const std::function<bool()>& done) {
-    for (int attempt = 0; attempt < 600; ++attempt) {
-        if (done()) {
-            return true;
-        }
-        Sleep(100);
-    }
-    return done();
+    return std::filesystem::path(roaming) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Тарвель.lnk";
 }
 
 std::optional<std::wstring> uninstallValue(const wchar_t* name) {
@@ -118,13 +103,13 @@ TEST(WindowsInstaller, InstallsTheReleaseSilentlyAndUninstalls) {
     EXPECT_EQ(run->output, noRuntimeOutput);
     EXPECT_FALSE(std::filesystem::exists(logFile)) << "the release loaded the stand-in runtime";
 
-    // As a player uninstalls: the uninstaller copies itself to the temporary folder and runs from
-    // there, so that it can remove its own file and the folder; the first process ends at once.
+    // As a player uninstalls: the uninstaller copies itself to the temporary folder and runs the
+    // copy, which removes the program, the loader, its own original and the folder. The copy
+    // inherits the output pipe, so the run below ends only when the copy has.
     const auto uninstall = test::runChild(folder / "uninstall.exe", u"/S");
     ASSERT_TRUE(uninstall.has_value()) << uninstall.error();
     EXPECT_EQ(uninstall->exitCode, 0U) << uninstall->output;
-    EXPECT_TRUE(eventually([&] { return !std::filesystem::exists(folder); }))
-        << "the installation folder is still there";
+    EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(shortcut));
     EXPECT_EQ(uninstallValue(L"DisplayVersion"), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "support/win32/test_folder.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -24,15 +25,32 @@ std::optional<WORD> subsystemOf(const std::filesystem::path& program) {
     return nt.OptionalHeader.Subsystem;
 }
 
-// What the program says when started with nothing to connect to: the start-up update check fails
-// (the feed's host is a reserved name no one answers), then the statement that it has no window.
-// Its standard streams are text streams, whose lines end in CR LF.
-std::string outputFor(std::string_view bundleType) {
-    return "update task failed at check: Http(\"error sending request for url "
-           "(https://launcher.tarvel.invalid/latest.json): Could not resolve host: launcher.tarvel.invalid\")\r\n"
-           "Tarvel-Launcher 1.0.1 (" +
-           std::string(bundleType) +
-           "): эта сборка для Windows не может открыть окно — в ней нет веб-просмотра WebView2.\r\n";
+// What the program says on a machine without the WebView2 Runtime, as Wine is, before it ends
+// with status 1. Its standard streams are text streams, whose lines end in CR LF. (Its message box
+// cannot open here: the test prefix has no display, so the box returns at once.)
+constexpr std::string_view noRuntimeOutput =
+    "Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и "
+    "запустите лаунчер снова.\r\n";
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the file holds the packaging step's marker naming `kind`.
+bool isStampedAs(const std::filesystem::path& program, std::string_view kind) {
+    return fileBytes(program).find("TARVEL_BUNDLE_TYPE=" + std::string(kind) + '\0') != std::string::npos;
+}
+
+// The installer's Start-menu entry for this user. (Through the environment: asking the shell for
+// the known folder brings up Wine's desktop process, which waits for a display this prefix lacks.)
+std::filesystem::path startMenuShortcut() {
+    wchar_t roaming[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", roaming, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return {};
+    }
+    return std::filesystem::path(roaming) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Тарвель.lnk";
 }
 
 std::optional<std::wstring> uninstallValue(const wchar_t* name) {
@@ -46,16 +64,15 @@ std::optional<std::wstring> uninstallValue(const wchar_t* name) {
     return std::wstring(value);
 }
 
-TEST(WindowsProgram, IsAGuiProgramThatStatesItHasNoWebView) {
-    const auto program = std::filesystem::absolute(LAUNCHER_PROGRAM);
-    EXPECT_EQ(subsystemOf(program), WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
-    const auto run = test::runChild(program, u"");
-    ASSERT_TRUE(run.has_value()) << run.error();
-    EXPECT_EQ(run->exitCode, 1U);
-    EXPECT_EQ(run->output, outputFor("unknown"));
+TEST(WindowsProgram, TheTestBuildIsAGuiProgram) {
+    EXPECT_EQ(subsystemOf(std::filesystem::absolute(LAUNCHER_TEST_PROGRAM)), WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
 }
 
-TEST(WindowsInstaller, InstallsSilentlyAndUninstalls) {
+// The release installer, silent, into a folder with a Cyrillic name; the installed program; the
+// uninstaller, which leaves nothing of the installation behind.
+TEST(WindowsInstaller, InstallsTheReleaseSilentlyAndUninstalls) {
+    ASSERT_TRUE(std::filesystem::exists(LAUNCHER_INSTALLER))
+        << LAUNCHER_INSTALLER << " is missing: build the windows-release preset first (make test does)";
     const TestFolder root;
     const auto folder = root.path() / L"Программы" / "Tarvel Launcher";
     const auto setup =
@@ -63,20 +80,37 @@ TEST(WindowsInstaller, InstallsSilentlyAndUninstalls) {
     ASSERT_TRUE(setup.has_value()) << setup.error();
     ASSERT_EQ(setup->exitCode, 0U) << setup->output;
 
-    // The installed program is the stamped copy.
     const auto installed = folder / "tarvel-launcher.exe";
     EXPECT_EQ(subsystemOf(installed), WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
-    const auto run = test::runChild(installed, u"");
-    ASSERT_TRUE(run.has_value()) << run.error();
-    EXPECT_EQ(run->output, outputFor("nsis"));
+    EXPECT_TRUE(isStampedAs(installed, "nsis"));
+    EXPECT_EQ(fileBytes(folder / "WebView2Loader.dll"), fileBytes(LAUNCHER_WEBVIEW2_LOADER_DLL));
+    const auto shortcut = startMenuShortcut();
+    EXPECT_TRUE(std::filesystem::exists(shortcut));
     EXPECT_EQ(uninstallValue(L"DisplayVersion"), L"1.0.1");
     EXPECT_EQ(uninstallValue(L"InstallLocation"), folder.wstring());
 
-    // "_?=" keeps the uninstaller in place, so that it runs in this process's sight.
-    const auto uninstall = test::runChild(folder / "uninstall.exe", u"/S _?=" + folder.u16string());
+    // The installed program finds the loader beside it and no runtime. It is a release: the test
+    // variables that would load the stand-in runtime and silence the box mean nothing to it.
+    const TestFolder standInLog;
+    const auto logFile = standInLog.path() / "calls.jsonl";
+    SetEnvironmentVariableW(L"LAUNCHER_TEST_WEBVIEW2_LOADER", std::filesystem::path(WEBVIEW2_STANDIN_DLL).c_str());
+    SetEnvironmentVariableW(L"TARVEL_WEBVIEW2_STANDIN_LOG", logFile.c_str());
+    const auto run = test::runChild(installed, u"");
+    SetEnvironmentVariableW(L"LAUNCHER_TEST_WEBVIEW2_LOADER", nullptr);
+    SetEnvironmentVariableW(L"TARVEL_WEBVIEW2_STANDIN_LOG", nullptr);
+    ASSERT_TRUE(run.has_value()) << run.error();
+    EXPECT_EQ(run->exitCode, 1U);
+    EXPECT_EQ(run->output, noRuntimeOutput);
+    EXPECT_FALSE(std::filesystem::exists(logFile)) << "the release loaded the stand-in runtime";
+
+    // As a player uninstalls: the uninstaller copies itself to the temporary folder and runs the
+    // copy, which removes the program, the loader, its own original and the folder. The copy
+    // inherits the output pipe, so the run below ends only when the copy has.
+    const auto uninstall = test::runChild(folder / "uninstall.exe", u"/S");
     ASSERT_TRUE(uninstall.has_value()) << uninstall.error();
     EXPECT_EQ(uninstall->exitCode, 0U) << uninstall->output;
-    EXPECT_FALSE(std::filesystem::exists(installed));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(shortcut));
     EXPECT_EQ(uninstallValue(L"DisplayVersion"), std::nullopt);
 }
 

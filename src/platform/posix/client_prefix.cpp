@@ -49,7 +49,8 @@ std::vector<fs::path> filesEndingIn(const fs::path& folder, std::string_view suf
 
 std::optional<std::string> readSmallFile(const fs::path& file, std::uint64_t limit) {
     struct stat info{};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > limit) {
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > limit) {
         return std::nullopt;
     }
     auto text = readWholeFile(file);
@@ -87,7 +88,8 @@ std::string_view trimmed(std::string_view text) {
 // A YAML scalar as Lutris writes a path: plain, or in single or double quotes; "~" is the home folder.
 fs::path settingsPath(std::string_view value, const fs::path& home) {
     value = trimmed(value);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     if (value == "~" || value.starts_with("~/")) {
@@ -180,7 +182,8 @@ WinePrefix prefixAt(fs::path folder) {
 std::vector<fs::path> candidatePrefixes(const fs::path& home) {
     std::vector<fs::path> candidates = {home / ".wine"};
     const auto add = [&candidates](std::vector<fs::path> more) {
-        candidates.insert(candidates.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        candidates.insert(candidates.end(), std::make_move_iterator(more.begin()),
+                          std::make_move_iterator(more.end()));
     };
     add(subFolders(home / "Games"));
     add(lutrisPrefixes(home));

@@ -24,7 +24,8 @@ UpdaterError refused(std::string message) {
 
 UpdaterError readError(archive* reader) {
     const char* reason = archive_error_string(reader);
-    return refused("failed to read the archive" + (reason != nullptr ? ": " + std::string(reason) : std::string()));
+    return refused("failed to read the archive" +
+                   (reason != nullptr ? ": " + std::string(reason) : std::string()));
 }
 
 // The name without its leading "./" components; empty for the archive's root itself.
@@ -88,7 +89,8 @@ bool isGzip(std::span<const std::uint8_t> bytes) {
 }
 
 std::expected<std::vector<std::uint8_t>, UpdaterError>
-executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view executableName, std::uint64_t maxSize) {
+executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view executableName,
+                      std::uint64_t maxSize) {
     const std::string name(executableName);
     if (!isGzip(bytes)) {
         return std::unexpected(refused("the package is not a gzip-compressed archive"));
@@ -167,7 +169,8 @@ bool isProgramLike(std::span<const std::uint8_t> candidate, std::span<const std:
         return false;
     }
     const bool littleEndian = candidate[5] == 1;
-    const unsigned type = littleEndian ? candidate[16] | (candidate[17] << 8) : (candidate[16] << 8) | candidate[17];
+    const unsigned type =
+        littleEndian ? candidate[16] | (candidate[17] << 8) : (candidate[16] << 8) | candidate[17];
     constexpr unsigned executableType = 2; // ET_EXEC
     constexpr unsigned sharedType = 3;     // ET_DYN: a position-independent program
     return type == executableType || type == sharedType;

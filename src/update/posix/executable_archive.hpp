@@ -21,7 +21,8 @@ bool isGzip(std::span<const std::uint8_t> bytes);
 // special entry; an absolute name or one with a ".." component; more than one such file, or
 // none; a file larger than `maxSize`.
 std::expected<std::vector<std::uint8_t>, UpdaterError>
-executableFromArchive(std::span<const std::uint8_t> archive, std::string_view executableName, std::uint64_t maxSize);
+executableFromArchive(std::span<const std::uint8_t> archive, std::string_view executableName,
+                      std::uint64_t maxSize);
 
 // Whether `candidate` is an ELF program (an executable or a position-independent one) of the same
 // class, byte order and machine as `running`, the start of the running program's file.

@@ -40,19 +40,22 @@ std::vector<std::uint8_t> runningProgramHeader() {
 }
 
 // What the executable's folder must allow, and the one line for when it does not.
-std::optional<std::string> systemInstallNotice(const AvailableUpdate& update, const InstallServices& services) {
+std::optional<std::string> systemInstallNotice(const AvailableUpdate& update,
+                                               const InstallServices& services) {
     const std::filesystem::path folder = update.executable.parent_path();
     const bool packaged = bundleType() == BundleType::Deb || bundleType() == BundleType::Rpm;
     if (!packaged && services.folderWritable && services.folderWritable(folder)) {
         return std::nullopt;
     }
-    return update.appName + " " + update.version + " is available; the system's package manager installs it (" +
+    return update.appName + " " + update.version +
+           " is available; the system's package manager installs it (" +
            encoding::pathToUtf8(update.executable) + " is not updated by the launcher)";
 }
 
 } // namespace
 
-std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update, const InstallServices& services) {
+std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update,
+                                              const InstallServices& services) {
     return systemInstallNotice(update, services);
 }
 
@@ -63,14 +66,14 @@ std::expected<void, UpdaterError> installUpdate(std::span<const std::uint8_t> pa
         if (!format) {
             return std::unexpected(format.error());
         }
-        return std::unexpected(UpdaterError{UpdaterErrorKind::InvalidFormat,
-                                            "the Linux program cannot be updated with " +
-                                                std::string(windowsPackageName(*format))});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::InvalidFormat, "the Linux program cannot be updated with " +
+                                                              std::string(windowsPackageName(*format))});
     }
     if (systemInstallNotice(update, services)) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "the folder of " +
-                                                                      encoding::pathToUtf8(update.executable) +
-                                                                      " cannot be written"});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io,
+                         "the folder of " + encoding::pathToUtf8(update.executable) + " cannot be written"});
     }
     const std::string name = encoding::pathToUtf8(update.executable.filename());
     auto executable = executableFromArchive(package, name, maxPackageSize);
@@ -84,9 +87,9 @@ std::expected<void, UpdaterError> installUpdate(std::span<const std::uint8_t> pa
     // A temporary file beside the program, written, given its mode, synced and renamed over it.
     const std::string_view content(reinterpret_cast<const char*>(executable->data()), executable->size());
     if (auto replaced = platform::replaceFileAtomically(update.executable, content); !replaced) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "failed to replace " +
-                                                                      encoding::pathToUtf8(update.executable) +
-                                                                      ": " + replaced.error()});
+        return std::unexpected(UpdaterError{UpdaterErrorKind::Io,
+                                            "failed to replace " + encoding::pathToUtf8(update.executable) +
+                                                ": " + replaced.error()});
     }
     std::vector<std::string> arguments;
     if (update.processArgs.size() > 1) {

@@ -55,7 +55,8 @@ private:
 };
 
 // The manifest (single-package form) and the package at "/package".
-nlohmann::json feedAndPackage(const Bytes& package, const std::string& signature, std::string_view version = "1.0.2");
+nlohmann::json feedAndPackage(const Bytes& package, const std::string& signature,
+                              std::string_view version = "1.0.2");
 
 // The name of the one folder the task made in the temporary directory; empty unless there is one.
 std::string updaterFolder(const std::filesystem::path& temp);

@@ -22,7 +22,8 @@ const std::string clientKey = std::string(testing::hiveHead) + R"(
 const std::string otherHive = std::string(testing::hiveHead);
 
 // A prefix with this hive at `folder`, its user.reg written `age` ago.
-void makePrefix(const fs::path& folder, const std::string& hive, std::chrono::seconds age = std::chrono::seconds(0)) {
+void makePrefix(const fs::path& folder, const std::string& hive,
+                std::chrono::seconds age = std::chrono::seconds(0)) {
     fs::create_directories(folder);
     writeFile(folder / "user.reg", hive);
     fs::last_write_time(folder / "user.reg", fs::file_time_type::clock::now() - age);
@@ -66,7 +67,8 @@ TEST_F(ClientPrefix, EachGameManagersPrefixesAreFound) {
         {home() / ".wine", ""},
         {home() / "Games/rage-mp", ""},
         {elsewhere.path() / "lutris prefix", "game:\n  exe: C:\\RAGEMP\\updater.exe\n  prefix: '" +
-                                                 (elsewhere.path() / "lutris prefix").string() + "'\nwine: {}\n"},
+                                                 (elsewhere.path() / "lutris prefix").string() +
+                                                 "'\nwine: {}\n"},
         {home() / "lutris-old", "game:\n  prefix: ~/lutris-old\n"},
         {home() / ".local/share/bottles/bottles/RAGE", ""},
         {home() / ".var/app/com.usebottles.bottles/data/bottles/bottles/RAGE", ""},
@@ -104,7 +106,8 @@ TEST_F(ClientPrefix, OneFolderReachedTwiceCountsOnce) {
     makePrefix(home() / ".local/share/Steam/steamapps/compatdata/1/pfx", otherHive);
     fs::create_directories(home() / ".steam");
     fs::create_directory_symlink(home() / ".local/share/Steam", home() / ".steam/steam");
-    EXPECT_EQ(candidatePrefixes(home()), std::vector<fs::path>{home() / ".steam/steam/steamapps/compatdata/1/pfx"});
+    EXPECT_EQ(candidatePrefixes(home()),
+              std::vector<fs::path>{home() / ".steam/steam/steamapps/compatdata/1/pfx"});
 }
 
 TEST_F(ClientPrefix, OfSeveralTheMostRecentlyWrittenHiveWins) {
@@ -119,13 +122,18 @@ TEST_F(ClientPrefix, DamagedHugeOrStrangeHivesAreSkippedAndNothingIsChanged) {
     makePrefix(home() / ".wine", clientKey, std::chrono::hours(48));
     // Newer, but none of them counts.
     makePrefix(home() / "Games/damaged", clientKey + "this line is no registry\n");
-    makePrefix(home() / "Games/empty-path", otherHive + "\n[Software\\\\RAGE-MP] 1797431400\n\"rage_path\"=\"\"\n");
-    makePrefix(home() / "Games/number", otherHive + "\n[Software\\\\RAGE-MP] 1797431400\n\"rage_path\"=dword:00000001\n");
-    makePrefix(home() / "Games/other-key", otherHive + "\n[Software\\\\RAGE-MP-Old] 1797431400\n\"rage_path\"=\"C:\\\\x\"\n");
+    makePrefix(home() / "Games/empty-path",
+               otherHive + "\n[Software\\\\RAGE-MP] 1797431400\n\"rage_path\"=\"\"\n");
+    makePrefix(home() / "Games/number",
+               otherHive + "\n[Software\\\\RAGE-MP] 1797431400\n\"rage_path\"=dword:00000001\n");
+    makePrefix(home() / "Games/other-key",
+               otherHive + "\n[Software\\\\RAGE-MP-Old] 1797431400\n\"rage_path\"=\"C:\\\\x\"\n");
     fs::create_directories(home() / "Games/huge");
     {
         writeFile(home() / "Games/huge/user.reg", clientKey);
-        ASSERT_EQ(::truncate((home() / "Games/huge/user.reg").c_str(), static_cast<off_t>(maxSearchedHiveSize + 1)), 0);
+        ASSERT_EQ(
+            ::truncate((home() / "Games/huge/user.reg").c_str(), static_cast<off_t>(maxSearchedHiveSize + 1)),
+            0);
     }
     fs::create_directories(home() / "Games/pipe");
     ASSERT_EQ(::mkfifo((home() / "Games/pipe/user.reg").c_str(), 0600), 0); // reading it would wait forever
@@ -152,7 +160,8 @@ TEST_F(ClientPrefix, AProtonPrefixRunsItsOwnWine) {
     const WinePrefix found = findClientPrefix({std::nullopt, home()});
     EXPECT_EQ(found.folder(), game / "pfx");
     EXPECT_EQ(found.wineLoader(), (build / "bin/wine").string());
-    EXPECT_EQ(findClientPrefix({(game / "pfx").string(), home()}).wineLoader(), (build / "bin/wine").string());
+    EXPECT_EQ(findClientPrefix({(game / "pfx").string(), home()}).wineLoader(),
+              (build / "bin/wine").string());
 
     // Its Wine gone (Proton uninstalled), the system's serves.
     fs::remove(build / "bin/wine");

@@ -1,7 +1,7 @@
 // The Linux installation in the background task: the signed .tar.gz whose executable replaces the
 // running program, which is then started with the launcher's arguments; and what is refused.
-#include "encoding/utf8_path.hpp"
 #include "../task_run.hpp"
+#include "encoding/utf8_path.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -131,11 +131,11 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
     // Nothing else was written: no other entry, no temporary file, nothing in the temporary folder.
     EXPECT_EQ(folderEntries(installed.folder()), std::vector<std::string>{"tarvel-launcher"});
     EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
-    EXPECT_EQ(task.events.lines(),
-              (std::vector<std::string>{"before exit",
-                                        "open " + encoding::pathToUtf8(installed.program()) +
-                                            " | -a \"b c\" | dir= show=5",
-                                        "exit 0"}));
+    EXPECT_EQ(
+        task.events.lines(),
+        (std::vector<std::string>{
+            "before exit",
+            "open " + encoding::pathToUtf8(installed.program()) + " | -a \"b c\" | dir= show=5", "exit 0"}));
 }
 
 TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManager) {
@@ -150,8 +150,9 @@ TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManag
     task.run(http, updaterSettings({std::string(feedUrl)}));
 
     EXPECT_EQ(task.err.lines(),
-              std::vector<std::string>{"Tarvel-Launcher 1.0.2 is available; the system's package manager installs it (" +
-                                       encoding::pathToUtf8(installed.program()) + " is not updated by the launcher)"});
+              std::vector<std::string>{
+                  "Tarvel-Launcher 1.0.2 is available; the system's package manager installs it (" +
+                  encoding::pathToUtf8(installed.program()) + " is not updated by the launcher)"});
     EXPECT_EQ(task.out.lines(), std::vector<std::string>{});
     EXPECT_EQ(server.requests().size(), 1U); // the manifest only: nothing was downloaded
     EXPECT_EQ(task.events.lines(), std::vector<std::string>{});
@@ -169,9 +170,10 @@ TEST(LinuxUpdate, AFailedStartLeavesTheNewVersionInPlaceAndTheLauncherRunning) {
     task.startFailure = platform::StartError::NotFound;
     task.run(http, updaterSettings({std::string(feedUrl)}));
 
-    EXPECT_EQ(task.err.lines(), std::vector<std::string>{
-                                    "update task failed at install: InstallerStart(\"failed to start the new version " +
-                                    encoding::pathToUtf8(installed.program()) + ": the program was not found\")"});
+    EXPECT_EQ(task.err.lines(),
+              std::vector<std::string>{
+                  "update task failed at install: InstallerStart(\"failed to start the new version " +
+                  encoding::pathToUtf8(installed.program()) + ": the program was not found\")"});
     ASSERT_EQ(task.events.lines().size(), 2U);
     EXPECT_EQ(task.events.lines()[0], "before exit");
     EXPECT_EQ(fileBytes(installed.program()), bytesOf(programBytes("1.0.2")));
@@ -184,7 +186,9 @@ TEST(LinuxUpdate, WindowsPackagesAndUnsafeArchivesAreRefusedWithNothingWritten) 
     const test::TempDir outside;
     const std::string program = programBytes("1.0.2");
     const std::string atInstall = "update task failed at install: ";
-    const auto offered = [](const Bytes& package) { return feedAndPackage(package, trustedKey().sign(package)); };
+    const auto offered = [](const Bytes& package) {
+        return feedAndPackage(package, trustedKey().sign(package));
+    };
     const auto refused = [&](const char* name, const Bytes& package, std::string report) {
         return FailureCase{name, offered(package), atInstall + report, "download finished", {}};
     };
@@ -200,10 +204,12 @@ TEST(LinuxUpdate, WindowsPackagesAndUnsafeArchivesAreRefusedWithNothingWritten) 
                 "InvalidFormat(\"invalid updater binary format\")"),
         refused("gzip-compressed text", Bytes{0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03},
                 "Archive(\"failed to read the archive"),
-        refused("the program as a symbolic link", tarPackage({{"tarvel-launcher", "/bin/sh", TarEntry::Type::SymbolicLink}}),
+        refused("the program as a symbolic link",
+                tarPackage({{"tarvel-launcher", "/bin/sh", TarEntry::Type::SymbolicLink}}),
                 archive + "tarvel-launcher\\\" is a symbolic link\")"),
         refused("a link beside the program",
-                tarPackage({{"tarvel-launcher", program}, {"lib", encoding::pathToUtf8(outside.path()), TarEntry::Type::SymbolicLink}}),
+                tarPackage({{"tarvel-launcher", program},
+                            {"lib", encoding::pathToUtf8(outside.path()), TarEntry::Type::SymbolicLink}}),
                 archive + "lib\\\" is a symbolic link\")"),
         refused("the program as a hard link",
                 tarPackage({{"other", program}, {"tarvel-launcher", "other", TarEntry::Type::HardLink}}),
@@ -213,17 +219,21 @@ TEST(LinuxUpdate, WindowsPackagesAndUnsafeArchivesAreRefusedWithNothingWritten) 
         refused("a pipe", tarPackage({{"fifo", "", TarEntry::Type::Pipe}, {"tarvel-launcher", program}}),
                 archive + "fifo\\\" is a pipe\")"),
         refused("an absolute path",
-                tarPackage({{encoding::pathToUtf8(outside.path() / "tarvel-launcher"), program}, {"tarvel-launcher", program}}),
+                tarPackage({{encoding::pathToUtf8(outside.path() / "tarvel-launcher"), program},
+                            {"tarvel-launcher", program}}),
                 archive + encoding::pathToUtf8(outside.path() / "tarvel-launcher") +
                     "\\\" would be written outside the folder\")"),
         refused("a \"..\" path", tarPackage({{"tarvel-launcher", program}, {"../tarvel-launcher", program}}),
                 archive + "../tarvel-launcher\\\" would be written outside the folder\")"),
         refused("two programs", tarPackage({{"tarvel-launcher", program}, {"./tarvel-launcher", program}}),
                 "Archive(\"the archive holds more than one tarvel-launcher\")"),
-        refused("no program at the top level",
-                tarPackage({{"bin", "", TarEntry::Type::Folder}, {"bin/tarvel-launcher", program}, {"README", "hello"}}),
-                "Archive(\"the archive holds no tarvel-launcher at its top level\")"),
-        refused("a script in the program's place", tarPackage({{"tarvel-launcher", "#!/bin/sh\necho 1.0.2\n"}}),
+        refused(
+            "no program at the top level",
+            tarPackage(
+                {{"bin", "", TarEntry::Type::Folder}, {"bin/tarvel-launcher", program}, {"README", "hello"}}),
+            "Archive(\"the archive holds no tarvel-launcher at its top level\")"),
+        refused("a script in the program's place",
+                tarPackage({{"tarvel-launcher", "#!/bin/sh\necho 1.0.2\n"}}),
                 "Archive(\"the archive's tarvel-launcher is not a program for this machine\")"),
     };
     const TestServer otherHost(json::array());

@@ -1,7 +1,8 @@
 # Libraries every target may use. Debian has no Windows builds of curl, libsodium, libarchive or
-# Brotli: the Windows cross-build brings its own (WindowsLibraries).
+# Brotli: the Windows cross-build brings its own (WindowsLibraries), and the WebView2 SDK from NuGet.
 if(WIN32)
   include(WindowsLibraries)
+  include(WebView2Sdk)
 endif()
 if(CMAKE_CROSSCOMPILING)
   # nlohmann-json is header-only; expose Debian's copy without putting /usr/include on the path.

@@ -1,0 +1,66 @@
+#include "support/win32/webview2_standin/environment.hpp"
+
+#include "support/win32/webview2_standin/com_ref.hpp"
+#include "support/win32/webview2_standin/controller.hpp"
+#include "support/win32/webview2_standin/stand_in.hpp"
+#include "support/win32/webview2_standin/text.hpp"
+#include "support/win32/webview2_standin/web_resource_response.hpp"
+
+#include <cstdint>
+
+namespace launcher::test::standin {
+
+HRESULT Environment::CreateCoreWebView2Controller(
+    HWND parentWindow, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+    constexpr std::string_view name = "ICoreWebView2Environment::CreateCoreWebView2Controller";
+    const nlohmann::json fields = {{"parentWindow", reinterpret_cast<std::uintptr_t>(parentWindow)}};
+    if (handler == nullptr) {
+        return logCall(name, fields, E_POINTER);
+    }
+    const auto dispatcher = StandIn::instance().dispatcherForThisThread();
+    if (!dispatcher) {
+        return logCall(name, fields, dispatcher.error());
+    }
+    logCall(name, fields);
+    // Made later, from the message loop, as the runtime's are; a parent destroyed meanwhile aborts.
+    (*dispatcher)->post([parentWindow, handler = ComRef(handler), environment = ComRef<Environment>(this)] {
+        if (!IsWindow(parentWindow)) {
+            handler->Invoke(E_ABORT, nullptr);
+            return;
+        }
+        ComRef<Controller> controller;
+        const HRESULT result = Controller::create(parentWindow, controller);
+        handler->Invoke(result, controller.get());
+    });
+    return S_OK;
+}
+
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase,
+                                               LPCWSTR headers, ICoreWebView2WebResourceResponse** response) {
+    logCall("ICoreWebView2Environment::CreateWebResourceResponse", {{"content", content != nullptr},
+                                                                    {"statusCode", statusCode},
+                                                                    {"reasonPhrase", jsonText(reasonPhrase)},
+                                                                    {"headers", jsonText(headers)}});
+    if (response == nullptr) {
+        return E_POINTER;
+    }
+    *response = new WebResourceResponse(content, statusCode, reasonPhrase != nullptr ? reasonPhrase : L"",
+                                        parseHeaderText(headers != nullptr ? headers : L""));
+    return S_OK;
+}
+
+HRESULT Environment::get_BrowserVersionString(LPWSTR* versionInfo) {
+    logCall("ICoreWebView2Environment::get_BrowserVersionString", {{"value", utf8(kBrowserVersion)}});
+    return copyToCaller(kBrowserVersion, versionInfo);
+}
+
+HRESULT Environment::add_NewBrowserVersionAvailable(ICoreWebView2NewBrowserVersionAvailableEventHandler*,
+                                                    EventRegistrationToken*) {
+    return notImplemented("ICoreWebView2Environment::add_NewBrowserVersionAvailable");
+}
+
+HRESULT Environment::remove_NewBrowserVersionAvailable(EventRegistrationToken) {
+    return notImplemented("ICoreWebView2Environment::remove_NewBrowserVersionAvailable");
+}
+
+} // namespace launcher::test::standin

@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build run test check test-windows asan tsan fuzz bench format tidy clean
+.PHONY: all deps build package run test check test-windows asan tsan fuzz bench format tidy clean
 
 all: build
 
@@ -9,6 +9,11 @@ deps:
 build: deps
 	cmake --preset release
 	cmake --build --preset release
+
+# The Linux packages of the release build: the .deb and the signed update's .tar.gz (before
+# signing), both in build/release/.
+package: build
+	cmake --build --preset release --target deb linux_archive
 
 run: build
 	tools/run-launcher build/release/tarvel-launcher

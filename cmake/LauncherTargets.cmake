@@ -6,6 +6,20 @@ else()
   set(LAUNCHER_PLATFORM posix)
 endif()
 
+# Update platform keys and the Linux update package name the processor the build is for.
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" launcher_processor)
+if(launcher_processor MATCHES "^(x86_64|amd64|x64)$")
+  set(LAUNCHER_UPDATE_ARCH x86_64)
+elseif(launcher_processor MATCHES "^(aarch64|arm64)$")
+  set(LAUNCHER_UPDATE_ARCH aarch64)
+elseif(launcher_processor MATCHES "^(i[3-6]86|x86)$")
+  set(LAUNCHER_UPDATE_ARCH i686)
+elseif(launcher_processor MATCHES "^arm")
+  set(LAUNCHER_UPDATE_ARCH armv7)
+else()
+  set(LAUNCHER_UPDATE_ARCH ${launcher_processor})
+endif()
+
 # Whether this build has the window shell (GTK on Linux, WebView2 on Windows), the page and the
 # libraries they need. Builds that test only the libraries (the fuzz targets) switch it off and
 # need neither GTK nor npm.

@@ -1,8 +1,8 @@
 #include "net/http_client.hpp"
 
+#include "encoding/utf8_path.hpp"
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
-#include "encoding/utf8_path.hpp"
 #include "platform/private_file.hpp"
 #include "runtime/thread_name.hpp"
 

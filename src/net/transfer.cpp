@@ -1,8 +1,8 @@
 #include "net/transfer.hpp"
 
 #include "encoding/ascii_case.hpp"
-#include "net/curl_url.hpp"
 #include "encoding/utf8_path.hpp"
+#include "net/curl_url.hpp"
 #include "platform/system_proxy.hpp"
 
 #include <algorithm>

@@ -54,6 +54,7 @@ std::expected<SelfUpdater, UpdaterError> makeSelfUpdater(const UpdaterSettings& 
     updater.bundleType = application.bundleType;
     updater.processArgs = std::move(application.processArgs);
     updater.beforeExit = std::move(application.beforeExit);
+    updater.executable = executable;
     updater.extractFolder = executable.parent_path();
     return updater;
 }
@@ -86,6 +87,7 @@ evaluateRelease(const SelfUpdater& updater, const UpdateManifest& manifest, nloh
     update.appName = updater.appName;
     update.processArgs = updater.processArgs;
     update.beforeExit = updater.beforeExit;
+    update.executable = updater.executable;
     return update;
 }
 

@@ -42,6 +42,7 @@ struct SelfUpdater {
     BundleType bundleType = BundleType::Unknown;
     std::vector<std::string> processArgs; // program path first
     std::function<void()> beforeExit;
+    std::filesystem::path executable; // the running program
     std::filesystem::path extractFolder;
 
     // The override when set, else the OS name.
@@ -87,6 +88,7 @@ struct AvailableUpdate {
     std::string appName;
     std::vector<std::string> processArgs;
     std::function<void()> beforeExit;
+    std::filesystem::path executable; // the running program, which a Linux update replaces
 };
 
 // Picks the package entry (even when the release turns out not to be newer, so a manifest

@@ -2,6 +2,7 @@
 
 #include "build_settings.hpp"
 #include "platform/environment.hpp"
+#include "platform/folder_access.hpp"
 #include "platform/known_folders.hpp"
 #include "platform/process_exit.hpp"
 #include "update/zip_extractor.hpp"
@@ -28,7 +29,8 @@ InstallServices systemInstallServices() {
     static ZipExtractor extractor;
     return {*starter, extractor, [](int status) { platform::exitProcess(status); },
             [] { return platform::temporaryDirectory(); },
-            [] { return systemRoot(); }};
+            [] { return systemRoot(); },
+            [](const std::filesystem::path& folder) { return platform::folderWritable(folder); }};
 }
 
 } // namespace launcher::update

@@ -57,6 +57,12 @@ void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {
         state->ended({});
         return;
     }
+    // A system install is updated by its package manager: one line says so, nothing is downloaded.
+    if (auto notice = updateLeftToSystem(*update, state->services.install)) {
+        state->services.reportFailure(*notice);
+        state->ended({});
+        return;
+    }
     download(state, std::make_shared<const AvailableUpdate>(std::move(update.value())));
 }
 

@@ -26,7 +26,7 @@ struct UpdateTaskServices {
     runtime::WorkerPool& pool;
     InstallServices install;
     std::function<void(std::string_view)> printLine;     // standard output
-    std::function<void(std::string_view)> reportFailure; // standard error
+    std::function<void(std::string_view)> reportFailure; // standard error: failures and notices
 };
 
 // The place in the task where an error was taken as fatal, and the error.

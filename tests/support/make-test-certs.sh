@@ -23,13 +23,16 @@ for name in "$@"; do
 done
 
 cd "$out"
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+# RSA keys: Wine's Schannel now and then refuses a valid ECDSA signature in a certificate chain
+# ("CertGetCertificateChain error mask: 0x00000008", signature not valid), so EC keys made the
+# Windows tests fail at random.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 \
   -keyout ca.key -out ca.pem -subj "/CN=Tarvel Launcher Test CA" \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 \
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 \
   -keyout other-ca.key -out other-ca.pem -subj "/CN=Tarvel Launcher Other Test CA" \
   -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes \
+openssl req -newkey rsa:2048 -nodes \
   -keyout server.key -out server.csr -subj "/CN=launcher.tarvel.invalid" 2>/dev/null
 printf '%s\n' "subjectAltName=$san" "basicConstraints=critical,CA:FALSE" \
   "keyUsage=critical,digitalSignature" "extendedKeyUsage=serverAuth" > server.ext

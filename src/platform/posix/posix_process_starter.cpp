@@ -2,6 +2,7 @@
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/utf16.hpp"
+#include "platform/posix/client_prefix.hpp"
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/windows_command_line.hpp"
 
@@ -57,11 +58,12 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
 
     if (isWindowsProgram(request.file)) {
         // `wine start` on a missing prefix would create one; the launcher never does.
-        const auto loader = findWineLoader();
-        if (!loader || !m_prefix.exists()) {
+        const WinePrefix prefix = m_locate();
+        const auto loader = prefix.wineLoader();
+        if (!loader || !prefix.exists()) {
             return std::unexpected(StartError::NotFound);
         }
-        SpawnCommand command{*loader, {"start"}, m_prefix.environment(localeOverride()), {}};
+        SpawnCommand command{*loader, {"start"}, prefix.environment(localeOverride()), {}};
         if (file->starts_with('/')) {
             command.arguments.insert(command.arguments.end(), {"/unix", *file});
             command.directory = *directory;
@@ -95,9 +97,7 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
 }
 
 std::unique_ptr<ProcessStarter> makeSystemProcessStarter() {
-    auto prefix = WinePrefix::fromEnvironment();
-    return std::make_unique<PosixProcessStarter>(prefix ? std::move(*prefix)
-                                                        : WinePrefix(std::filesystem::path()));
+    return std::make_unique<PosixProcessStarter>(PrefixLocator(clientPrefix));
 }
 
 } // namespace launcher::platform

@@ -9,15 +9,19 @@ namespace launcher::platform {
 
 class PosixProcessStarter final : public ProcessStarter {
 public:
-    explicit PosixProcessStarter(WinePrefix prefix) : m_prefix(std::move(prefix)) {}
+    explicit PosixProcessStarter(WinePrefix prefix)
+        : m_locate([prefix = std::move(prefix)] { return prefix; }) {}
+    // The prefix is looked up for each Windows program started.
+    explicit PosixProcessStarter(PrefixLocator locate) : m_locate(std::move(locate)) {}
 
     // Both verbs run the program as the user: there is no elevation to ask for, and Wine's
     // processes count as elevated already. A Windows program counts as started only when
-    // `wine start` says so; it runs with /d FOLDER (or, for a Unix path, /unix in that folder).
+    // `wine start` (the prefix's own Wine) says so; it runs with /d FOLDER (or, for a Unix path,
+    // /unix in that folder).
     std::expected<void, StartError> shellExecute(const ShellExecuteRequest& request) override;
 
 private:
-    WinePrefix m_prefix;
+    PrefixLocator m_locate;
 };
 
 // A drive-letter path ("C:..."), or a file name ending in ".exe" in any case.

@@ -45,4 +45,32 @@ std::vector<std::string> splitWindowsCommandLine(std::string_view line) {
     }
 }
 
+std::string joinWindowsCommandLine(const std::vector<std::string>& arguments) {
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        line += '"';
+        std::size_t backslashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes count double before a quote, and the quote itself takes one more.
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(backslashes * 2, '\\'); // before the closing quote
+        line += '"';
+    }
+    return line;
+}
+
 } // namespace launcher::platform

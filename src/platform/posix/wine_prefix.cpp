@@ -1,7 +1,6 @@
 #include "platform/posix/wine_prefix.hpp"
 
 #include "platform/posix/hive_file.hpp"
-#include "platform/posix/home_folder.hpp"
 #include "platform/posix/spawn.hpp"
 
 #include <cstdio>
@@ -35,17 +34,6 @@ std::optional<std::string> namedServerFolder(const std::filesystem::path& prefix
 
 } // namespace
 
-std::expected<WinePrefix, std::string> WinePrefix::fromEnvironment() {
-    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
-        return WinePrefix(prefix);
-    }
-    const auto home = homeFolder();
-    if (!home) {
-        return std::unexpected("no home folder");
-    }
-    return WinePrefix(*home / ".wine");
-}
-
 bool WinePrefix::exists() const {
     struct stat info{};
     return ::stat(m_folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
@@ -75,6 +63,15 @@ bool WinePrefix::serverRunning() const {
 std::vector<std::string> WinePrefix::environment(std::vector<std::string> overrides) const {
     overrides.push_back("WINEPREFIX=" + m_folder.string());
     return environmentWith(overrides);
+}
+
+std::optional<std::string> WinePrefix::wineLoader() const {
+    if (m_wine) {
+        if (auto own = findExecutable(*m_wine, "")) {
+            return own;
+        }
+    }
+    return findWineLoader();
 }
 
 std::optional<std::string> findWineLoader() {

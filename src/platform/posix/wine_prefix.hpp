@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,10 +13,9 @@ namespace launcher::platform {
 
 class WinePrefix {
 public:
-    explicit WinePrefix(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-
-    // $WINEPREFIX, else ~/.wine; fails only when there is no home folder to look in.
-    static std::expected<WinePrefix, std::string> fromEnvironment();
+    // `wine`: the Wine of the prefix's own (Proton's), when it has one; else the system's is used.
+    explicit WinePrefix(std::filesystem::path folder, std::optional<std::string> wine = std::nullopt)
+        : m_folder(std::move(folder)), m_wine(std::move(wine)) {}
 
     const std::filesystem::path& folder() const { return m_folder; }
     std::filesystem::path userHive() const { return m_folder / "user.reg"; }
@@ -29,9 +29,18 @@ public:
     // Our environment with WINEPREFIX naming this prefix, plus `overrides` ("NAME=value").
     std::vector<std::string> environment(std::vector<std::string> overrides = {}) const;
 
+    // The Wine that runs programs in this prefix: its own when that is an executable file, else
+    // findWineLoader's.
+    std::optional<std::string> wineLoader() const;
+
 private:
     std::filesystem::path m_folder;
+    std::optional<std::string> m_wine;
 };
+
+// Where the registry and the process start find the prefix: looked up at each use (the client may
+// be installed while the launcher runs), or fixed (tests).
+using PrefixLocator = std::function<WinePrefix()>;
 
 // The Wine loader: `wine` on PATH, else `wine64` on PATH, else Debian's /usr/lib/wine/wine64.
 std::optional<std::string> findWineLoader();

@@ -56,7 +56,7 @@ std::string unixPathForWine(const std::filesystem::path& file) {
 } // namespace
 
 std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::string>& arguments) const {
-    const auto loader = findWineLoader();
+    const auto loader = m_prefix.wineLoader();
     if (!loader) {
         return std::unexpected(RegistryError::Unavailable);
     }

@@ -2,6 +2,7 @@
 
 #include "encoding/ascii_case.hpp"
 
+#include "platform/posix/client_prefix.hpp"
 #include "platform/posix/fault_point.hpp"
 
 #include <algorithm>
@@ -10,7 +11,11 @@
 namespace launcher::platform {
 
 WineRegistry::WineRegistry(WinePrefix prefix, HiveReplacer replacer)
-    : m_prefix(prefix), m_tool(std::move(prefix)), m_replacer(std::move(replacer)) {}
+    : WineRegistry(PrefixLocator([prefix = std::move(prefix)] { return prefix; }), std::move(replacer)) {}
+
+WineRegistry::WineRegistry(PrefixLocator locate, HiveReplacer replacer)
+    : m_locate(std::move(locate)), m_prefix(std::filesystem::path()), m_tool(m_prefix),
+      m_replacer(std::move(replacer)) {}
 
 std::expected<WineHive, RegistryError> WineRegistry::loadHive() const {
     const auto text = readWholeFile(m_prefix.userHive());
@@ -40,6 +45,10 @@ void WineRegistry::releaseLockIfIdle() {
 std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string_view subKey,
                                                                   std::uint32_t access) {
     const std::lock_guard guard(m_mutex);
+    if (m_keys.empty()) {
+        m_prefix = m_locate();
+        m_tool = WineRegTool(m_prefix);
+    }
     // Without a prefix there is no registry; Wine would make a new prefix, the launcher never does.
     if (!m_prefix.exists()) {
         return std::unexpected(RegistryError::Unavailable);
@@ -192,8 +201,7 @@ void WineRegistry::closeKey(RegistryKey key) {
 }
 
 std::unique_ptr<Registry> makeSystemRegistry() {
-    auto prefix = WinePrefix::fromEnvironment();
-    return std::make_unique<WineRegistry>(prefix ? std::move(*prefix) : WinePrefix(std::filesystem::path()));
+    return std::make_unique<WineRegistry>(PrefixLocator(clientPrefix));
 }
 
 } // namespace launcher::platform

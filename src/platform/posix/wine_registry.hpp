@@ -6,6 +6,7 @@
 // prefix's own `wine reg`. Each call checks which case holds. The values of one `setStringValues`
 // are one change of the file: a crash leaves all of them or none.
 //
+// The prefix is looked up when the first key of a sequence is opened, and kept while any is open.
 // While any key is open the prefix is locked (flock on its folder), so two launchers never
 // interleave the changes they make between opening a key and closing it. One object per thread.
 #pragma once
@@ -28,6 +29,8 @@ namespace launcher::platform {
 class WineRegistry final : public Registry {
 public:
     explicit WineRegistry(WinePrefix prefix, HiveReplacer replacer = replaceFileAtomically);
+    // The prefix is looked up whenever a key is opened while none is open.
+    explicit WineRegistry(PrefixLocator locate, HiveReplacer replacer = replaceFileAtomically);
 
     std::expected<RegistryKey, RegistryError> createKey(std::u16string_view subKey,
                                                         std::uint32_t access) override;
@@ -54,6 +57,7 @@ private:
     std::expected<HiveValue, RegistryError> lookup(RegistryKey key, std::u16string_view name);
     void releaseLockIfIdle();
 
+    PrefixLocator m_locate;
     WinePrefix m_prefix;
     WineRegTool m_tool;
     HiveReplacer m_replacer;

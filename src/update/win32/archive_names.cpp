@@ -1,9 +1,9 @@
 #include "update/archive_names.hpp"
 
 #include "encoding/utf16.hpp"
+#include "platform/win32/wide_text.hpp"
 
 #include <archive_entry.h>
-#include <string_view>
 
 namespace launcher::update {
 
@@ -15,8 +15,7 @@ std::optional<std::string> entryName(archive_entry* entry) {
     if (name == nullptr) {
         return std::nullopt;
     }
-    const std::wstring_view wide(name);
-    return encoding::utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+    return encoding::utf16ToUtf8(platform::fromWide(name));
 }
 
 void setEntryTarget(archive_entry* entry, const std::filesystem::path& target) {

@@ -1,10 +1,12 @@
 """The real test-build launcher updating itself from a loopback HTTPS feed.
 
 The feed keeps its release address (https://launcher.tarvel.invalid/latest.json): the test hooks
-trust a test CA and send that host to the local server. Packages are signed with the build's own
-test key; the installer is started through a recording stand-in for `wine`. Attacks on the update
-end with the launcher still running, nothing installed and nothing written outside its temporary
-folder.
+trust a test CA and send that host to the local server. Packages are the Linux kind, a .tar.gz
+holding the program, signed with the build's own test key. The launcher runs from a copy in a
+folder of its own (the "installed" program); the newer build it updates to is that copy with its
+version text 1.0.1 rewritten to 1.0.2 wherever the build holds it, so it reports 1.0.2 in its own
+update check. Attacks on the update end with the launcher still running, its program unchanged and
+nothing written outside its temporary folder.
 """
 
 import hashlib
@@ -12,7 +14,10 @@ import io
 import os
 import re
 import shutil
+import signal
 import stat
+import subprocess
+import tarfile
 import tempfile
 import threading
 import time
@@ -28,17 +33,63 @@ from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
+STAMP_TOOL = os.environ["LAUNCHER_STAMP_TOOL"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
 TITLE = "^Тарвель$"
 HOST = "launcher.tarvel.invalid"
-PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
+PACKAGE_PATH = "/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz"
 PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
 RAGE_PATH = r"C:\RAGEMP"
+PROGRAM = "tarvel-launcher"
 
 STAND_IN_WINE = """#!/bin/sh
 { for a in "$@"; do printf '%s\\n' "$a"; done; echo end; } >> "$(dirname "$0")/record"
 exit 0
 """
+
+
+def newer_build(program):
+    """The program's bytes with its version text 1.0.1 made 1.0.2 (the same length) everywhere."""
+    old, new = b"1.0.1\0", b"1.0.2\0"
+    assert program.count(old) >= 1 and b"1.0.2\0" not in program
+    return program.replace(old, new)
+
+
+def tar_package(entries):
+    """A .tar.gz of (name, bytes) files and (name, target, "link") symbolic links."""
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w:gz", format=tarfile.PAX_FORMAT) as archive:
+        for name, content, *kind in entries:
+            info = tarfile.TarInfo(name)
+            info.mtime, info.mode = 1714557600, 0o755
+            if kind == ["link"]:
+                info.type, info.linkname = tarfile.SYMTYPE, content
+                archive.addfile(info)
+            else:
+                info.size = len(content)
+                archive.addfile(info, io.BytesIO(content))
+    return buffer.getvalue()
+
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
+def file_sha256(path):
+    with open(path, "rb") as data:
+        return sha256(data.read())
+
+
+def executable_of(pid):
+    try:
+        return os.readlink(f"/proc/{pid}/exe")
+    except OSError:
+        return None
+
+
+def arguments_of(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+        return [a.decode() for a in cmdline.read().split(b"\0")[:-1]]
 
 
 def zip_package(entries):
@@ -57,8 +108,8 @@ def zip_package(entries):
 class Running:
     """A launcher on the virtual display whose output is read as it comes."""
 
-    def __init__(self, session, environment):
-        self.process = session.spawn([LAUNCHER], environment)
+    def __init__(self, session, environment, program=LAUNCHER):
+        self.process = session.spawn([program], environment)
         self.lines = {"out": [], "err": []}
         self.readers = [threading.Thread(target=self._read, args=(stream, self.lines[name]), daemon=True)
                         for name, stream in (("out", self.process.stdout), ("err", self.process.stderr))]
@@ -94,9 +145,16 @@ class SelfUpdate(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
         self.feed = FeedServer().__enter__()
         self.addCleanup(self.feed.__exit__, None, None, None)
-        self.package = b"MZ" + os.urandom(300000)
+        # The installed program, and the newer build the feed offers.
+        self.install = self.make("install")
+        self.program = os.path.join(self.install, PROGRAM)
+        shutil.copy2(LAUNCHER, self.program)
+        with open(LAUNCHER, "rb") as built:
+            self.old_build = built.read()
+        self.new_build = newer_build(self.old_build)
+        self.package = tar_package([(PROGRAM, self.new_build), ("README", b"Tarvel-Launcher 1.0.2\n")])
         self.signature = signed(self.make("signing"), self.package, SECRET_KEY)
-        # The stand-in wine, first on PATH, and a prefix for it to run in.
+        # A stand-in wine first on PATH (an update must start none), and a prefix for it.
         self.wine = self.make("wine")
         with open(os.path.join(self.wine, "wine"), "w", encoding="utf-8") as script:
             script.write(STAND_IN_WINE)
@@ -138,50 +196,104 @@ class SelfUpdate(unittest.TestCase):
             text = lines.read()
         return [run.strip("\n").split("\n") for run in text.split("end\n") if run.strip()]
 
-    def installer_path(self):
-        folders = os.listdir(self.temp)
-        self.assertEqual(len(folders), 1, folders)
-        self.assertRegex(folders[0], r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
-        return os.path.join(self.temp, folders[0], "Tarvel-Launcher-1.0.2-installer.exe")
+    def user_agents(self):
+        """The User-Agent of each update check so far, in order."""
+        return [dict(r["headers"]).get("User-Agent") for r in self.feed.requests("/latest.json")]
 
-    def test_a_newer_release_is_downloaded_verified_and_handed_to_its_installer(self):
+    def assert_program_unchanged(self):
+        self.assertEqual(os.listdir(self.install), [PROGRAM])
+        self.assertEqual(file_sha256(self.program), sha256(self.old_build))
+
+    def new_version_window(self, session):
+        """The window of the started new version, and its process: not a child of the test."""
+        window = session.wait_for_window(TITLE, timeout=60)
+        pid = session.window_pid(window)
+        self.addCleanup(self.end, pid)
+        return window, pid
+
+    @staticmethod
+    def end(pid):
+        if not process_ended(pid):
+            os.kill(pid, signal.SIGTERM)
+
+    def test_a_newer_release_replaces_the_program_and_the_new_version_runs(self):
         self.offer("1.0.2")
         with XSession(1600, 900) as session:
-            process = session.spawn([LAUNCHER, "-a", "-b"], self.environment())
+            process = session.spawn([self.program, "-a", "b c"], self.environment())
             stdout, stderr = process.communicate(timeout=120)
-        self.assertEqual(process.returncode, 0, stderr)
+            self.assertEqual(process.returncode, 0, stderr)
 
-        lines = stdout.splitlines()
-        self.assertGreaterEqual(len(lines), 2, stdout)
-        self.assertEqual(lines[-1], "download finished")
-        totals = []
-        for line in lines[:-1]:
-            match = re.fullmatch(rf"downloaded (\d+) from Some\({len(self.package)}\)", line)
-            self.assertIsNotNone(match, line)
-            totals.append(int(match.group(1)))
-        self.assertEqual(totals, sorted(totals))
-        self.assertEqual(totals[-1], len(self.package))
+            lines = stdout.splitlines()
+            self.assertGreaterEqual(len(lines), 2, stdout)
+            self.assertEqual(lines[-1], "download finished")
+            totals = []
+            for line in lines[:-1]:
+                match = re.fullmatch(rf"downloaded (\d+) from Some\({len(self.package)}\)", line)
+                self.assertIsNotNone(match, line)
+                totals.append(int(match.group(1)))
+            self.assertEqual(totals, sorted(totals))
+            self.assertEqual(totals[-1], len(self.package))
 
-        installer = self.installer_path()
-        with open(installer, "rb") as written:
-            self.assertEqual(written.read(), self.package)
-        self.assertEqual(self.wine_runs(),
-                         [["start", "/unix", installer, "/P", "/R", "/UPDATE", "/ARGS", "-a", "-b"]])
+            # The program is the new build, executable, alone in its folder; nothing else written.
+            self.assertEqual(os.listdir(self.install), [PROGRAM])
+            self.assertEqual(file_sha256(self.program), sha256(self.new_build))
+            self.assertTrue(os.access(self.program, os.X_OK))
+            self.assertEqual(os.listdir(self.temp), [])
+            self.assertEqual(self.wine_runs(), [])
+
+            # The new version runs: from the same path, with the same arguments, and its own check
+            # names version 1.0.2 (and finds nothing newer).
+            window, pid = self.new_version_window(session)
+            self.assertEqual(executable_of(pid), self.program)
+            self.assertEqual(arguments_of(pid), [self.program, "-a", "b c"])
+            wait_for(lambda: len(self.user_agents()) >= 2)
+            self.assertEqual(self.user_agents(), ["Tarvel-Launcher-updater/1.0.1", "Tarvel-Launcher-updater/1.0.2"])
+            time.sleep(2)  # time for a wrong second update to show itself
+            self.assertFalse(process_ended(pid))
+            self.assertEqual(len(self.feed.requests(PACKAGE_PATH)), 1)
+            session.screenshot("e2e-update/new-version.png")
+            session.run(["wmctrl", "-c", "Тарвель"])
+            wait_for(lambda: process_ended(pid), timeout=30)
 
     def test_a_broken_standard_output_does_not_stop_the_update(self):
         self.offer("1.0.2")
         with XSession(1600, 900) as session:
-            process = session.spawn([LAUNCHER], self.environment())
+            process = session.spawn([self.program], self.environment())
             process.stdout.close()  # every progress line now meets a broken pipe
             with process.stderr:
                 self.assertEqual(process.wait(timeout=120), 0, process.stderr.read())
-        self.assertEqual(self.wine_runs(),
-                         [["start", "/unix", self.installer_path(), "/P", "/R", "/UPDATE", "/ARGS"]])
+            self.assertEqual(file_sha256(self.program), sha256(self.new_build))
+            _, pid = self.new_version_window(session)
+            self.assertEqual(arguments_of(pid), [self.program])
+            session.run(["wmctrl", "-c", "Тарвель"])
+            wait_for(lambda: process_ended(pid), timeout=30)
+
+    def test_a_system_install_leaves_the_update_to_the_package_manager(self):
+        # The program as the Debian package stamps it: the launcher never replaces it.
+        subprocess.run([STAMP_TOOL, self.program, "deb"], check=True, capture_output=True)
+        with open(self.program, "rb") as stamped:
+            stamped_hash = sha256(stamped.read())
+        self.offer("1.0.2")
+        with XSession(1600, 900) as session:
+            launcher = Running(session, self.environment(), self.program)
+            session.wait_for_window(TITLE, process=launcher.process)
+            notices = lambda: [line for line in launcher.lines["err"] if line.startswith("Tarvel-Launcher")]
+            wait_for(notices)
+            time.sleep(2)  # time for a wrong download or hand-over to show itself
+            self.assertIsNone(launcher.process.poll())
+            self.assertEqual(launcher.close(session), 0)
+        self.assertEqual(notices(), [f"Tarvel-Launcher 1.0.2 is available; the system's package manager installs it "
+                                     f"({self.program} is not updated by the launcher)"])
+        self.assertEqual(launcher.reports(), [])
+        self.assertEqual(launcher.lines["out"], [])
+        self.assertFalse(self.feed.requests(PACKAGE_PATH))
+        self.assertEqual(file_sha256(self.program), stamped_hash)
+        self.assertEqual(os.listdir(self.temp), [])
 
     def test_the_same_version_leaves_the_launcher_running_without_a_word(self):
         self.offer("1.0.1")
         with XSession(1600, 900) as session:
-            process = session.spawn([LAUNCHER], self.environment())
+            process = session.spawn([self.program], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
             while not self.feed.requests("/latest.json") and time.time() < deadline:
@@ -195,24 +307,24 @@ class SelfUpdate(unittest.TestCase):
         self.assertEqual(stdout, "")
         self.assertNotIn("update task", stderr)
         self.assertFalse(self.feed.requests(PACKAGE_PATH))
-        self.assertEqual(self.wine_runs(), [])
+        self.assert_program_unchanged()
         self.assertEqual(os.listdir(self.temp), [])
 
     def test_closing_the_window_during_the_download_ends_the_launcher(self):
         self.offer("1.0.2", drip={"pieces": 1000, "delayMs": 60000})
         with XSession(1600, 900) as session:
-            process = session.spawn([LAUNCHER], self.environment())
+            process = session.spawn([self.program], self.environment())
             session.wait_for_window(TITLE, process=process)
             self.assertRegex(process.stdout.readline(), r"^downloaded \d+ from Some\(\d+\)$")
             session.run(["wmctrl", "-c", "Тарвель"])
             _, stderr = process.communicate(timeout=30)
         self.assertEqual(process.returncode, 0, stderr)
-        self.assertEqual(self.wine_runs(), [])
+        self.assert_program_unchanged()
 
     def test_a_failing_check_is_reported_and_the_window_stays(self):
         self.feed.set_routes([{"path": "/latest.json", "status": 503}])
         with XSession(1600, 900) as session:
-            process = session.spawn([LAUNCHER], self.environment())
+            process = session.spawn([self.program], self.environment())
             session.wait_for_window(TITLE, process=process)
             deadline = time.time() + 30
             while not self.feed.requests("/latest.json") and time.time() < deadline:
@@ -232,19 +344,23 @@ class SelfUpdate(unittest.TestCase):
         outside = self.make("outside")
         elsewhere = f"https://127.0.0.1:{self.feed.port}"  # another host name for the same server
         next_release = self.package[:-1] + bytes([self.package[-1] ^ 0x5A])
-        climbing = zip_package([("readme.txt", "hello"), ("../../escape.exe", "MZ-evil"), ("setup.exe", "MZ")])
-        absolute = zip_package([("readme.txt", "hello"), (os.path.join(outside, "absolute.exe"), "MZ-evil"),
-                                ("setup.exe", "MZ")])
-        links = zip_package([("out", outside, "link"), ("out/planted.exe", "MZ-evil"),
-                             ("setup.exe", "/bin/sh", "link")])
-        signing = self.make("zips")
-        zipped = lambda package: [self.manifest(signature=signed(signing, package, SECRET_KEY)), self.served(package)]
+        nsis = b"MZ" + os.urandom(3000)
+        zipped = zip_package([(PROGRAM, "#!/bin/sh\n")])
+        link = tar_package([(PROGRAM, "/bin/sh", "link")])
+        planted = tar_package([(PROGRAM, self.new_build), ("lib", outside, "link")])
+        climbing = tar_package([("../" + PROGRAM, self.new_build), (PROGRAM, self.new_build)])
+        absolute = tar_package([(os.path.join(outside, PROGRAM), self.new_build), (PROGRAM, self.new_build)])
+        twice = tar_package([(PROGRAM, self.new_build), ("./" + PROGRAM, self.new_build)])
+        script = tar_package([(PROGRAM, b"#!/bin/sh\necho 1.0.2\n")])
+        signing = self.make("packages")
+        package_of = lambda package: [self.manifest(signature=signed(signing, package, SECRET_KEY)),
+                                      self.served(package)]
         at_download = 'update task failed at download: '
+        at_install = 'update task failed at install: '
         verification = at_download + 'Minisign("The signature verification failed")'
         another_key = at_download + 'Minisign("The signature was created with a different key than the one provided")'
         to_http = 'Http("error sending request for url ({}): redirect from https to http refused: '
-        outside_the_folder = 'update task failed at install: Archive("the archive entry '
-        not_found = 'update task failed at install: BinaryNotFound("binary for the current target not found in the archive")'
+        entry = at_install + 'Archive("the archive entry \\"'
         # (attack, routes, the report's beginning; None: the release is not taken, and nothing is said)
         cases = [
             ("a bad signature", [self.manifest(signature=altered(self.signature)), self.served(self.package)],
@@ -268,15 +384,23 @@ class SelfUpdate(unittest.TestCase):
              at_download + to_http.format(PACKAGE_URL)),
             ("the feed redirects to another host offering its own package",
              [{"path": "/latest.json", "redirect": elsewhere + "/own.json"},
-              self.manifest(url=elsewhere + "/own.exe", signature=foreign, path="/own.json"),
-              self.served(self.package, path="/own.exe")], another_key),
+              self.manifest(url=elsewhere + "/own.tar.gz", signature=foreign, path="/own.json"),
+              self.served(self.package, path="/own.tar.gz")], another_key),
             ("the package redirects to another host serving other bytes",
-             [self.manifest(), {"path": PACKAGE_PATH, "redirect": elsewhere + "/other.exe"},
-              self.served(next_release, path="/other.exe")], verification),
-            ('a ZIP entry with ".."', zipped(climbing),
-             outside_the_folder + '\\"../../escape.exe\\" would be written outside the folder")'),
-            ("a ZIP entry with an absolute path", zipped(absolute), outside_the_folder),
-            ("a ZIP of symbolic links", zipped(links), not_found),
+             [self.manifest(), {"path": PACKAGE_PATH, "redirect": elsewhere + "/other.tar.gz"},
+              self.served(next_release, path="/other.tar.gz")], verification),
+            ("a Windows installer under the Linux key", package_of(nsis),
+             at_install + 'InvalidFormat("the Linux program cannot be updated with an NSIS installer")'),
+            ("a ZIP under the Linux key", package_of(zipped),
+             at_install + 'InvalidFormat("the Linux program cannot be updated with a ZIP archive")'),
+            ("the program as a symbolic link", package_of(link), entry + PROGRAM + '\\" is a symbolic link")'),
+            ("a link planted beside the program", package_of(planted), entry + 'lib\\" is a symbolic link")'),
+            ('an entry with ".."', package_of(climbing),
+             entry + "../" + PROGRAM + '\\" would be written outside the folder")'),
+            ("an absolute entry", package_of(absolute), entry),
+            ("two programs", package_of(twice), at_install + f'Archive("the archive holds more than one {PROGRAM}")'),
+            ("a script in the program's place", package_of(script),
+             at_install + f'Archive("the archive\'s {PROGRAM} is not a program for this machine")'),
         ]
         with XSession(1600, 900) as session:
             for attack, routes, report in cases:
@@ -285,7 +409,7 @@ class SelfUpdate(unittest.TestCase):
                     self.clear_run()
                     before = self.files_outside_the_temporary_folder()
                     checks = len(self.feed.requests("/latest.json"))
-                    launcher = Running(session, self.environment())
+                    launcher = Running(session, self.environment(), self.program)
                     session.wait_for_window(TITLE, process=launcher.process)
                     if report is None:
                         wait_for(lambda: len(self.feed.requests("/latest.json")) > checks)
@@ -299,8 +423,9 @@ class SelfUpdate(unittest.TestCase):
                     self.assertIsNone(launcher.process.poll(), "the launcher ended")
                     self.assertEqual(self.wine_runs(), [])
                     self.assertEqual(self.files_outside_the_temporary_folder(), before)
-                    for name in os.listdir(self.temp):
-                        self.assertRegex(name, r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
+                    self.assert_program_unchanged()
+                    self.assertEqual(os.listdir(outside), [])
+                    self.assertEqual(os.listdir(self.temp), [])
                     self.assertEqual(launcher.close(session), 0)
 
     def test_a_package_dripping_a_byte_a_minute_leaves_the_window_and_connect_working(self):
@@ -310,7 +435,7 @@ class SelfUpdate(unittest.TestCase):
                 WinePrefix(rage_path=RAGE_PATH) as prefix:
             env = prefix.environment(session.env)
             env.update(self.feed.launcher_environment(), TMPDIR=self.temp, LAUNCHER_TEST_WEBDRIVER="1")
-            with WebDriver(LAUNCHER, env, output=output) as driver:
+            with WebDriver(self.program, env, output=output) as driver:
                 window = session.wait_for_window(TITLE)
                 first_byte = f"downloaded 1 from Some({len(self.package)})"
                 wait_for(lambda: first_byte in read_text(output_path))
@@ -331,6 +456,7 @@ class SelfUpdate(unittest.TestCase):
             wait_for(lambda: process_ended(pid), timeout=30)
             self.assertEqual(len(prefix.wine_runs()), 1)
         self.assertEqual(os.listdir(self.temp), [])
+        self.assert_program_unchanged()
 
     def clear_run(self):
         for name in os.listdir(self.temp):

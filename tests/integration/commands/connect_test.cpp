@@ -4,6 +4,8 @@
 #include "platform/posix/wine_registry.hpp"
 #include "support/temp_prefix.hpp"
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace launcher::commands {
@@ -69,6 +71,38 @@ TEST(Connect, WritesTheThreeValuesAndStartsTheUpdaterThroughWine) {
         EXPECT_EQ(wine.arguments(), Runs{startInRagemp});
         EXPECT_EQ(wine.runs().front().at(1), "WINEPREFIX=" + prefix.folder().string());
     }
+}
+
+// The system's registry and process start, as the launcher makes them, find the client's prefix
+// under the home folder when WINEPREFIX is not set, and both use the same one.
+TEST(Connect, TheSystemsRegistryAndStartUseThePrefixTheClientIsIn) {
+    testing::TempFolder home;
+    const auto gamePrefix = home.path() / "Games" / "rage-mp";
+    std::filesystem::create_directories(gamePrefix);
+    testing::writeFile(gamePrefix / "user.reg", testing::hiveWith(testing::rageKeyWith(ragePathLine)));
+    std::filesystem::create_directories(home.path() / ".wine");
+    testing::writeFile(home.path() / ".wine" / "user.reg", testing::hiveWith(""));
+    const std::string dotWineBefore = testing::readFile(home.path() / ".wine" / "user.reg");
+    const std::string oldHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    const std::optional<std::string> oldPrefix =
+        std::getenv("WINEPREFIX") != nullptr ? std::optional<std::string>(std::getenv("WINEPREFIX")) : std::nullopt;
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::unsetenv("WINEPREFIX");
+    StandInWine wine;
+
+    const auto registry = platform::makeSystemRegistry();
+    const auto starter = platform::makeSystemProcessStarter();
+    const auto connected = connect("v1.korvan.invalid", std::nullopt, *registry, *starter);
+
+    ::setenv("HOME", oldHome.c_str(), 1);
+    if (oldPrefix) {
+        ::setenv("WINEPREFIX", oldPrefix->c_str(), 1);
+    }
+    ASSERT_TRUE(connected.has_value()) << connected.error();
+    EXPECT_EQ(settingsIn(testing::readFile(gamePrefix / "user.reg")).front(), text(u"launch2.ip", u"v1.korvan.invalid"));
+    EXPECT_EQ(testing::readFile(home.path() / ".wine" / "user.reg"), dotWineBefore);
+    EXPECT_EQ(wine.arguments(), Runs{startInRagemp});
+    EXPECT_EQ(wine.runs().front().at(1), "WINEPREFIX=" + gamePrefix.string());
 }
 
 TEST(Connect, StoresTextAsWineDoesAndMarksTheKeyChanged) {

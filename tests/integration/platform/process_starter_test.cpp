@@ -140,6 +140,21 @@ TEST(PosixProcessStarter, WineGetsAUtf8LocaleOnlyWhenTheUsersIsNot) {
     }
 }
 
+TEST(PosixProcessStarter, APrefixWithItsOwnWineStartsThroughIt) {
+    TempPrefix prefix("WINE REGISTRY Version 2\n");
+    TempFolder proton;
+    const auto protonWine = proton.path() / "wine";
+    const auto record = proton.path() / "record";
+    testing::writeFile(protonWine, "#!/bin/sh\nprintf '%s %s\\n' \"$WINEPREFIX\" \"$*\" > '" + record.string() + "'\n");
+    std::filesystem::permissions(protonWine, std::filesystem::perms::owner_all);
+    StandInWine systemWine;
+    PosixProcessStarter starter{WinePrefix(prefix.folder(), protonWine.string())};
+    ASSERT_TRUE(starter.shellExecute({u"runas", u"C:\\RAGEMP\\updater.exe", u"", u"C:\\RAGEMP", ShowMode::Normal})
+                    .has_value());
+    EXPECT_EQ(testing::readFile(record), prefix.folder().string() + " start /d C:\\RAGEMP C:\\RAGEMP\\updater.exe\n");
+    EXPECT_TRUE(systemWine.runs().empty());
+}
+
 TEST(PosixProcessStarter, AWindowsProgramNeedsAPrefixAndWinesSuccess) {
     TempPrefix prefix("WINE REGISTRY Version 2\n");
     const ShellExecuteRequest request{u"runas", u"C:\\RAGEMP\\updater.exe", u"", u"C:\\RAGEMP",

@@ -23,5 +23,22 @@ TEST(WindowsCommandLine, SplitsAsTheCRuntimeDoes) {
     }
 }
 
+TEST(WindowsCommandLine, JoinedArgumentsSplitBackAsTheyWere) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-a", "-b"},
+        {""},
+        {"a b", "", "c\td"},
+        {R"(say "hi")", R"(\"quoted\")", R"(trailing\)", R"(two\\ )"},
+        {R"(C:\Program Files\x\)", "--name=x y", "сервер"},
+    };
+    for (const auto& arguments : cases) {
+        const std::string line = joinWindowsCommandLine(arguments);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(splitWindowsCommandLine(line), arguments);
+    }
+    EXPECT_EQ(joinWindowsCommandLine({"-a", "b c", ""}), R"(-a "b c" "")");
+}
+
 } // namespace
 } // namespace launcher::platform

@@ -1,4 +1,5 @@
 #include "update/manifest.hpp"
+#include "update/platform_selection.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,23 @@ TEST(Manifest, ReadsThePerPlatformFormAndIgnoresWhatItDoesNotKnow) {
     ASSERT_EQ(platforms.size(), 2U);
     EXPECT_EQ(platforms.at("windows-x86_64-nsis").url, "https://host.example/pkg.exe");
     EXPECT_EQ(platforms.at("windows-x86_64-nsis").signature, "c2ln");
+}
+
+// The manifest of a release as the README publishes it: each program finds its own package.
+TEST(Manifest, TheReleaseManifestGivesEachProgramItsPackage) {
+    const auto manifest = parseManifest(json::parse(R"({
+        "version": "1.0.2", "notes": "What changed", "pub_date": "2024-05-01T10:00:00Z",
+        "platforms": {
+            "windows-x86_64": {"url": "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe", "signature": "dw=="},
+            "linux-x86_64": {"url": "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz", "signature": "bA=="}
+        }})"));
+    ASSERT_TRUE(manifest.has_value());
+    const auto url = [&](PlatformIdentity identity) { return selectPackage(*manifest, identity).value().url; };
+    EXPECT_EQ(url({"windows", "x86_64", "nsis", std::nullopt}), "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe");
+    EXPECT_EQ(url({"linux", "x86_64", std::nullopt, std::nullopt}),
+              "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz");
+    EXPECT_EQ(url({"linux", "x86_64", "deb", std::nullopt}),
+              "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz");
 }
 
 TEST(Manifest, ReadsTheSinglePackageFormWithTheVersionUnderName) {

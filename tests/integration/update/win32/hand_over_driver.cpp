@@ -55,7 +55,8 @@ int wmain() {
     const auto shell = platform::makeSystemProcessStarter();
     update::InstallServices services{*shell, noArchives, [](int status) { platform::exitProcess(status); },
                                      [] { return platform::temporaryDirectory(); },
-                                     [] { return platform::environmentVariable("SYSTEMROOT"); }};
+                                     [] { return platform::environmentVariable("SYSTEMROOT"); },
+                                     [](const std::filesystem::path&) { return true; }};
     const auto installed = update::installUpdate(package, available, services);
     std::cout << "the hand-over returned: " << (installed ? "success" : installed.error().message) << "\n";
     return 3;

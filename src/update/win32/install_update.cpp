@@ -1,7 +1,14 @@
+// The Windows installation: the package is an installer (NSIS or MSI) or a ZIP holding one, written
+// to the user's temporary directory and started.
 #include "update/hand_over.hpp"
 #include "update/update_installation.hpp"
 
 namespace launcher::update {
+
+std::optional<std::string> updateLeftToSystem(const AvailableUpdate& /*update*/,
+                                              const InstallServices& /*services*/) {
+    return std::nullopt;
+}
 
 std::expected<void, UpdaterError> installUpdate(std::span<const std::uint8_t> package,
                                                 const AvailableUpdate& update, InstallServices& services) {

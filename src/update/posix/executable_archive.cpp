@@ -1,0 +1,179 @@
+#include "update/posix/executable_archive.hpp"
+
+#include "update/archive_names.hpp"
+#include "update/zip_extractor.hpp"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace launcher::update {
+
+namespace {
+
+struct TarReaderDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+UpdaterError refused(std::string message) {
+    return {UpdaterErrorKind::Archive, std::move(message)};
+}
+
+UpdaterError readError(archive* reader) {
+    const char* reason = archive_error_string(reader);
+    return refused("failed to read the archive" +
+                   (reason != nullptr ? ": " + std::string(reason) : std::string()));
+}
+
+// The name without its leading "./" components; empty for the archive's root itself.
+std::string_view withoutLeadingDots(std::string_view name) {
+    while (name.starts_with("./") || name == ".") {
+        name.remove_prefix(std::min<std::size_t>(2, name.size()));
+        while (name.starts_with('/')) {
+            name.remove_prefix(1);
+        }
+    }
+    return name;
+}
+
+std::string_view typeName(mode_t type) {
+    switch (type) {
+    case AE_IFLNK:
+        return "a symbolic link";
+    case AE_IFCHR:
+    case AE_IFBLK:
+        return "a device";
+    case AE_IFIFO:
+        return "a pipe";
+    case AE_IFSOCK:
+        return "a socket";
+    default:
+        return "a special file";
+    }
+}
+
+std::expected<std::vector<std::uint8_t>, UpdaterError> readContent(archive* reader, std::uint64_t maxSize) {
+    std::vector<std::uint8_t> content;
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return content;
+        }
+        if (status < ARCHIVE_WARN || offset < 0) {
+            return std::unexpected(readError(reader));
+        }
+        const auto end = static_cast<std::uint64_t>(offset) + size;
+        if (end > maxSize) {
+            return std::unexpected(refused("the executable in the archive is larger than the limit of " +
+                                           std::to_string(maxSize) + " bytes"));
+        }
+        // A sparse file's holes are zeros.
+        if (content.size() < end) {
+            content.resize(static_cast<std::size_t>(end));
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(block);
+        std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+}
+
+} // namespace
+
+bool isGzip(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
+}
+
+std::expected<std::vector<std::uint8_t>, UpdaterError>
+executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view executableName,
+                      std::uint64_t maxSize) {
+    const std::string name(executableName);
+    if (!isGzip(bytes)) {
+        return std::unexpected(refused("the package is not a gzip-compressed archive"));
+    }
+    const ArchiveNameScope names;
+    const std::unique_ptr<archive, TarReaderDeleter> reader(archive_read_new());
+    if (!reader) {
+        return std::unexpected(refused("failed to set up the archive reader"));
+    }
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        return std::unexpected(readError(reader.get()));
+    }
+    std::optional<std::vector<std::uint8_t>> found;
+    archive_entry* entry = nullptr;
+    while (true) {
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        if (status < ARCHIVE_WARN) {
+            return std::unexpected(readError(reader.get()));
+        }
+        const std::optional<std::string> entryText = entryName(entry);
+        if (!entryText) {
+            return std::unexpected(refused("an archive entry has an unreadable name"));
+        }
+        const std::string_view path = withoutLeadingDots(*entryText);
+        const auto type = archive_entry_filetype(entry);
+        if (type == AE_IFDIR && path.empty()) {
+            continue; // "./", the archive's own root
+        }
+        if (!isContainedEntryName(path)) {
+            return std::unexpected(
+                refused("the archive entry \"" + *entryText + "\" would be written outside the folder"));
+        }
+        if (archive_entry_hardlink(entry) != nullptr) {
+            return std::unexpected(refused("the archive entry \"" + *entryText + "\" is a hard link"));
+        }
+        if (type == AE_IFDIR) {
+            continue;
+        }
+        if (type != AE_IFREG) {
+            return std::unexpected(
+                refused("the archive entry \"" + *entryText + "\" is " + std::string(typeName(type))));
+        }
+        if (path != name) {
+            continue; // another file: not read, never written
+        }
+        if (found) {
+            return std::unexpected(refused("the archive holds more than one " + name));
+        }
+        auto content = readContent(reader.get(), maxSize);
+        if (!content) {
+            return std::unexpected(std::move(content.error()));
+        }
+        found = std::move(*content);
+    }
+    if (!found) {
+        return std::unexpected(refused("the archive holds no " + name + " at its top level"));
+    }
+    return std::move(*found);
+}
+
+bool isProgramLike(std::span<const std::uint8_t> candidate, std::span<const std::uint8_t> running) {
+    // e_ident: magic (0-3), class (4), byte order (5), version (6); e_type (16-17); e_machine (18-19).
+    constexpr std::size_t headerStart = 20;
+    if (candidate.size() < headerStart || running.size() < headerStart) {
+        return false;
+    }
+    constexpr std::uint8_t magic[] = {0x7F, 'E', 'L', 'F'};
+    if (!std::equal(std::begin(magic), std::end(magic), candidate.begin()) ||
+        !std::equal(candidate.begin(), candidate.begin() + 7, running.begin()) ||
+        !std::equal(candidate.begin() + 18, candidate.begin() + 20, running.begin() + 18)) {
+        return false;
+    }
+    const bool littleEndian = candidate[5] == 1;
+    const unsigned type =
+        littleEndian ? candidate[16] | (candidate[17] << 8) : (candidate[16] << 8) | candidate[17];
+    constexpr unsigned executableType = 2; // ET_EXEC
+    constexpr unsigned sharedType = 3;     // ET_DYN: a position-independent program
+    return type == executableType || type == sharedType;
+}
+
+} // namespace launcher::update

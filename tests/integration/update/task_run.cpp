@@ -1,0 +1,100 @@
+#include "task_run.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace launcher::update::testing {
+
+using nlohmann::json;
+
+runtime::WorkerPool& onePool() {
+    static auto* workers = new runtime::WorkerPool(1);
+    return *workers;
+}
+
+void TaskRun::spawn(net::HttpClient& http, const json& settings, std::function<void()> ended) {
+    std::filesystem::create_directories(temp());
+    m_starter = std::make_unique<RecordingStarter>(events.sink(), startFailure);
+    InstallServices install{*m_starter,
+                            m_extractor,
+                            [this](int status) { events.add("exit " + std::to_string(status)); },
+                            [this] { return std::expected<std::filesystem::path, std::string>(temp()); },
+                            [this] { return systemRoot; },
+                            [this](const std::filesystem::path&) { return folderWritable; }};
+    UpdateTaskServices services{http, onePool(), install,
+                                [this](std::string_view line) { out.add(std::string(line)); },
+                                [this](std::string_view line) { err.add(std::string(line)); }};
+    ApplicationIdentity identity = launcherIdentity(arguments, [this] { events.add("before exit"); });
+    identity.osName = osName;
+    if (executable) {
+        identity.executablePath = *executable;
+    }
+    spawnUpdateTask({settings, std::move(identity)}, std::move(services), std::move(ended));
+}
+
+void TaskRun::run(net::HttpClient& http, const json& settings) {
+    test::AsyncResult<bool> ended;
+    spawn(http, settings, [done = ended.callback()] { done(true); });
+    ended.get();
+}
+
+json feedAndPackage(const Bytes& package, const std::string& signature, std::string_view version) {
+    return json::array({{{"path", "/latest.json"}, {"body", manifest(version, packageUrl, signature).dump()}},
+                        bytesRoute("/package", package)});
+}
+
+std::string updaterFolder(const std::filesystem::path& temp) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names.size() == 1 ? names.front() : "";
+}
+
+Bytes fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void expectFailures(const std::vector<FailureCase>& cases, const test::TestServer& otherHost,
+                    const std::filesystem::path& outside, const std::function<void(TaskRun&)>& prepare) {
+    for (const FailureCase& c : cases) {
+        test::TestServer server(c.routes);
+        useServer(server, {otherHost.connectTo(test::otherTestHost)});
+        net::HttpClient http;
+        TaskRun task;
+        if (prepare) {
+            prepare(task);
+        }
+        task.run(http, updaterSettings({std::string(feedUrl)}));
+
+        const auto reports = task.err.lines();
+        if (c.report.empty()) {
+            EXPECT_TRUE(reports.empty()) << c.name << ": " << reports.front();
+        } else {
+            ASSERT_EQ(reports.size(), 1U) << c.name;
+            EXPECT_TRUE(reports[0].starts_with(c.report)) << c.name << ": " << reports[0];
+        }
+        const auto lines = task.out.lines();
+        EXPECT_EQ(lines.empty() ? "" : lines.back(), c.lastLine) << c.name;
+        EXPECT_TRUE(task.events.lines().empty()) << c.name;
+        auto entries = folderEntries(task.temp());
+        if (!c.files.empty()) {
+            ASSERT_FALSE(entries.empty()) << c.name;
+            const std::string folder = entries.front();
+            entries.erase(entries.begin());
+            for (auto& entry : entries) {
+                entry = std::filesystem::path(entry).lexically_relative(folder).generic_string();
+            }
+        }
+        EXPECT_EQ(entries, c.files) << c.name;
+        for (const auto& entry : folderEntries(task.root.path())) {
+            EXPECT_TRUE(entry == TaskRun::tempName || entry.starts_with(std::string(TaskRun::tempName) + "/"))
+                << c.name << ": " << entry;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << c.name;
+    }
+}
+
+} // namespace launcher::update::testing

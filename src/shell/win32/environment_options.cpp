@@ -1,11 +1,14 @@
 #include "shell/win32/environment_options.hpp"
 
-#include "shell/win32/com_object.hpp"
+#include "platform/win32/com_object.hpp"
 
 #include <cwchar>
 #include <string>
 
 namespace launcher::shell::win32 {
+
+using platform::win32::ComObject;
+
 namespace {
 
 // A copy the caller frees with CoTaskMemFree, as the interface's getters hand out strings.

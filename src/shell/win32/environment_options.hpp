@@ -2,13 +2,14 @@
 // implementation needs WRL, which mingw-w64 lacks; this is a plain COM object.
 #pragma once
 
-#include "shell/win32/com_pointer.hpp"
+#include "platform/win32/com_pointer.hpp"
+#include "webview2.hpp"
 
 #include <windows.h>
 
-#include "webview2.hpp"
-
 namespace launcher::shell::win32 {
+
+using platform::win32::ComPointer;
 
 // A new options object: the runtime version the SDK was made for, no single sign-on with the
 // system account, browser extensions off.

@@ -3,14 +3,17 @@
 #include "build_settings.hpp"
 #include "encoding/utf16.hpp"
 #include "net/reason_phrase.hpp"
+#include "platform/win32/com_object.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "shell/page_origins.hpp"
-#include "shell/win32/com_object.hpp"
 
 #include <nlohmann/json.hpp>
 #include <shlwapi.h>
 
 namespace launcher::shell::win32 {
+
+using platform::win32::makeHandler;
+
 namespace {
 
 // Takes a string the runtime handed out (CoTaskMemAlloc) and frees it.
@@ -25,9 +28,9 @@ std::string takeText(LPWSTR text) {
 
 } // namespace
 
-WebView::WebView(ComPointer<ICoreWebView2Environment> environment, ComPointer<ICoreWebView2Controller> controller,
-                 MainWindow& window, const ShellHooks& hooks, std::vector<std::string> allowedOrigins,
-                 const std::string& startUrl)
+WebView::WebView(ComPointer<ICoreWebView2Environment> environment,
+                 ComPointer<ICoreWebView2Controller> controller, MainWindow& window, const ShellHooks& hooks,
+                 std::vector<std::string> allowedOrigins, const std::string& startUrl)
     : m_environment(std::move(environment)), m_controller(std::move(controller)), m_window(window),
       m_hooks(hooks), m_allowedOrigins(std::move(allowedOrigins)) {
     m_controller->get_CoreWebView2(m_view.put());
@@ -98,9 +101,11 @@ void WebView::serveAssets() {
             const auto* bytes = reinterpret_cast<const BYTE*>(answer.body.data());
             ComPointer<IStream> body =
                 ComPointer<IStream>::adopt(SHCreateMemStream(bytes, static_cast<UINT>(answer.body.size())));
-            const std::string reason(net::reasonPhrase(static_cast<unsigned>(answer.status), net::ReasonPhrases::Rfc9110));
+            const std::string reason(
+                net::reasonPhrase(static_cast<unsigned>(answer.status), net::ReasonPhrases::Rfc9110));
             ComPointer<ICoreWebView2WebResourceResponse> response;
-            m_environment->CreateWebResourceResponse(body.get(), answer.status, platform::utf8ToWide(reason).c_str(),
+            m_environment->CreateWebResourceResponse(body.get(), answer.status,
+                                                     platform::utf8ToWide(reason).c_str(),
                                                      platform::utf8ToWide(headers).c_str(), response.put());
             if (response) {
                 args->put_Response(response.get());

@@ -1,10 +1,10 @@
 #include "build_settings.hpp"
 #include "encoding/utf16.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/win32/com_object.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/shell.hpp"
-#include "shell/win32/com_object.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/web_view.hpp"
@@ -18,6 +18,9 @@
 
 namespace launcher::shell {
 namespace win32 {
+
+using platform::win32::makeHandler;
+
 namespace {
 
 struct OpenWindow {
@@ -111,9 +114,9 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
                 failWithoutView(state, *opened);
                 return S_OK;
             }
-            opened->view = std::make_unique<WebView>(environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller),
-                                                     *opened->window, state.hooks,
-                                                     allowedPageOrigins(state.config), startUrl(state.config));
+            opened->view = std::make_unique<WebView>(
+                environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller), *opened->window,
+                state.hooks, allowedPageOrigins(state.config), startUrl(state.config));
             viewMade(state);
             return S_OK;
         });

@@ -18,27 +18,6 @@ HRESULT copyToCaller(const std::wstring& text, LPWSTR* value) {
 
 } // namespace
 
-HRESULT HostOptions::QueryInterface(REFIID iid, void** object) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    } else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions6)) {
-        *object = static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-ULONG HostOptions::Release() {
-    const ULONG left = --m_references;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
 // clang-format off
 HRESULT HostOptions::get_AdditionalBrowserArguments(LPWSTR* value) { return copyToCaller(additionalBrowserArguments, value); }
 HRESULT HostOptions::put_AdditionalBrowserArguments(LPCWSTR value) { additionalBrowserArguments = value; return S_OK; }

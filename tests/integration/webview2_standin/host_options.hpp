@@ -2,24 +2,21 @@
 // ICoreWebView2EnvironmentOptions6 beside the first interface as the SDK's own options object has.
 #pragma once
 
+#include "platform/win32/com_object.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
-#include <atomic>
 #include <string>
 
 namespace launcher::test {
 
-class HostOptions final : public ICoreWebView2EnvironmentOptions, public ICoreWebView2EnvironmentOptions6 {
+class HostOptions final
+    : public platform::win32::ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6> {
 public:
     std::wstring additionalBrowserArguments;
     std::wstring language;
     std::wstring targetCompatibleBrowserVersion;
     BOOL allowSingleSignOn = FALSE;
     BOOL areBrowserExtensionsEnabled = FALSE;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override;
     HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override;
@@ -31,9 +28,6 @@ public:
     HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override;
     HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* value) override;
     HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) override;
-
-private:
-    std::atomic<ULONG> m_references{1};
 };
 
 } // namespace launcher::test

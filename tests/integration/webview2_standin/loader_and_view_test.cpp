@@ -1,8 +1,8 @@
 // The stand-in's loader functions, and what it keeps and logs of the host's options, settings and
 // view: the calls a shell makes before and around the page.
-#include "callback.hpp"
 #include "host_helpers.hpp"
 #include "host_options.hpp"
+#include "platform/win32/com_object.hpp"
 #include "standin_session.hpp"
 
 #include <algorithm>
@@ -14,7 +14,8 @@ namespace launcher::test {
 namespace {
 
 using nlohmann::json;
-using standin::ComRef;
+using platform::win32::ComPointer;
+using platform::win32::makeHandler;
 
 std::string hresultText(HRESULT result) {
     char text[16];
@@ -56,8 +57,7 @@ TEST(WebView2StandIn, LoaderFunctionsAnswerAsTheRuntimeDoesOnEachThread) {
             versionText = take(text);
             environment = library.createEnvironment(
                 nullptr, nullptr, nullptr,
-                makeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                             IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
                     [&](HRESULT, ICoreWebView2Environment*) {
                         handlerRan = true;
                         return S_OK;
@@ -81,7 +81,7 @@ TEST(WebView2StandIn, LoaderFunctionsAnswerAsTheRuntimeDoesOnEachThread) {
 
 TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
     const ComApartment apartment;
-    auto options = ComRef<HostOptions>::adopt(new HostOptions());
+    auto options = ComPointer<HostOptions>::adopt(new HostOptions());
     options->additionalBrowserArguments = L"--disable-features=msSmartScreenProtection";
     options->language = L"ru-RU";
     options->targetCompatibleBrowserVersion = L"131.0.2903.40";
@@ -103,7 +103,7 @@ TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
     EXPECT_EQ(session.controller()->put_IsVisible(FALSE), S_OK);
     EXPECT_FALSE(IsWindowVisible(view));
 
-    ComRef<ICoreWebView2Controller2> controller2;
+    ComPointer<ICoreWebView2Controller2> controller2;
     ASSERT_EQ(session.controller()->QueryInterface(IID_ICoreWebView2Controller2,
                                                    reinterpret_cast<void**>(controller2.put())),
               S_OK);
@@ -111,9 +111,9 @@ TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
     EXPECT_EQ(controller2->put_DefaultBackgroundColor({128, 0, 0, 0}), E_INVALIDARG) << "semi-transparent";
     EXPECT_EQ(controller2->put_ZoomFactor(0.0), E_INVALIDARG);
 
-    ComRef<ICoreWebView2Settings> settings;
+    ComPointer<ICoreWebView2Settings> settings;
     ASSERT_EQ(session.webView()->get_Settings(settings.put()), S_OK);
-    ComRef<ICoreWebView2Settings4> settings4;
+    ComPointer<ICoreWebView2Settings4> settings4;
     ASSERT_EQ(settings->QueryInterface(IID_ICoreWebView2Settings4, reinterpret_cast<void**>(settings4.put())),
               S_OK);
     EXPECT_EQ(settings4->put_AreDevToolsEnabled(FALSE), S_OK);
@@ -127,7 +127,7 @@ TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
 
     // What the stand-in has no behaviour for is refused and logged, whatever the host asks.
     EXPECT_EQ(session.webView()->OpenDevToolsWindow(), E_NOTIMPL);
-    ComRef<IUnknown> unknown;
+    ComPointer<IUnknown> unknown;
     const IID notAnswered = IID_ICoreWebView2_2;
     EXPECT_EQ(session.webView()->QueryInterface(notAnswered, reinterpret_cast<void**>(unknown.put())),
               E_NOINTERFACE);

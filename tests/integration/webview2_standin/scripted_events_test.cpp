@@ -1,7 +1,7 @@
 // Scripted messages, navigations, new windows, process failures and the window step, against a host
 // that answers as the WebView2 documentation describes.
-#include "callback.hpp"
 #include "host_helpers.hpp"
+#include "platform/win32/com_object.hpp"
 #include "standin_session.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@ namespace launcher::test {
 namespace {
 
 using nlohmann::json;
-using standin::ComRef;
+using platform::win32::ComPointer;
+using platform::win32::makeHandler;
 
 TEST(WebView2StandIn, DeliversMessagesWithTheCallKeyAndLogsTheHostsReplies) {
     const json script = {{{"message", "call @CALL_KEY@"}, {"source", "http://tarvel.localhost/index.html"}},
@@ -21,9 +22,8 @@ TEST(WebView2StandIn, DeliversMessagesWithTheCallKeyAndLogsTheHostsReplies) {
     std::wstring scriptId;
     webView->AddScriptToExecuteOnDocumentCreated(
         L"(() => { const callKey = \"ключ-42\"; window.__invoke = (c) => c + callKey; })();",
-        makeCallback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
-                     IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>([&](HRESULT,
-                                                                                               LPCWSTR id) {
+        makeHandler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>([&](HRESULT,
+                                                                                          LPCWSTR id) {
             scriptId = id;
             return S_OK;
         }).get());
@@ -31,8 +31,7 @@ TEST(WebView2StandIn, DeliversMessagesWithTheCallKeyAndLogsTheHostsReplies) {
     std::vector<std::wstring> sources;
     EventRegistrationToken token{};
     webView->add_WebMessageReceived(
-        makeCallback<ICoreWebView2WebMessageReceivedEventHandler,
-                     IID_ICoreWebView2WebMessageReceivedEventHandler>(
+        makeHandler<ICoreWebView2WebMessageReceivedEventHandler>(
             [&](ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args) {
                 LPWSTR source = nullptr;
                 args->get_Source(&source);
@@ -88,8 +87,7 @@ TEST(WebView2StandIn, NavigationNewWindowAndProcessEventsCarryTheHostsDecisions)
     const ComApartment apartment;
     StandInSession session(script);
     ICoreWebView2* webView = session.webView();
-    const auto allowOwnPages = makeCallback<ICoreWebView2NavigationStartingEventHandler,
-                                            IID_ICoreWebView2NavigationStartingEventHandler>(
+    const auto allowOwnPages = makeHandler<ICoreWebView2NavigationStartingEventHandler>(
         [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             LPWSTR uri = nullptr;
             args->get_Uri(&uri);
@@ -98,8 +96,7 @@ TEST(WebView2StandIn, NavigationNewWindowAndProcessEventsCarryTheHostsDecisions)
     EventRegistrationToken token{};
     webView->add_NavigationStarting(allowOwnPages.get(), &token);
     webView->add_FrameNavigationStarting(allowOwnPages.get(), &token);
-    webView->add_NewWindowRequested(makeCallback<ICoreWebView2NewWindowRequestedEventHandler,
-                                                 IID_ICoreWebView2NewWindowRequestedEventHandler>(
+    webView->add_NewWindowRequested(makeHandler<ICoreWebView2NewWindowRequestedEventHandler>(
                                         [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
                                             return args->put_Handled(TRUE);
                                         })
@@ -107,14 +104,13 @@ TEST(WebView2StandIn, NavigationNewWindowAndProcessEventsCarryTheHostsDecisions)
                                     &token);
     std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND> failures;
     webView->add_ProcessFailed(
-        makeCallback<ICoreWebView2ProcessFailedEventHandler, IID_ICoreWebView2ProcessFailedEventHandler>(
-            [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
-                COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-                args->get_ProcessFailedKind(&kind);
-                failures.push_back(kind);
-                return S_OK;
-            })
-            .get(),
+        makeHandler<ICoreWebView2ProcessFailedEventHandler>([&](ICoreWebView2*,
+                                                                ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            args->get_ProcessFailedKind(&kind);
+            failures.push_back(kind);
+            return S_OK;
+        }).get(),
         &token);
 
     ASSERT_TRUE(session.play(kPage));

@@ -1,7 +1,7 @@
 // Scripted web resource requests against a host that serves its pages from memory, as the shell
 // serves its assets: what the stand-in logs of each answer.
-#include "callback.hpp"
 #include "host_helpers.hpp"
+#include "platform/win32/com_object.hpp"
 #include "standin_session.hpp"
 
 #include <gtest/gtest.h>
@@ -12,10 +12,11 @@ namespace launcher::test {
 namespace {
 
 using nlohmann::json;
-using standin::ComRef;
+using platform::win32::ComPointer;
+using platform::win32::makeHandler;
 
 std::wstring requestUri(ICoreWebView2WebResourceRequestedEventArgs* args) {
-    ComRef<ICoreWebView2WebResourceRequest> request;
+    ComPointer<ICoreWebView2WebResourceRequest> request;
     args->get_Request(request.put());
     LPWSTR uri = nullptr;
     request->get_Uri(&uri);
@@ -92,36 +93,37 @@ TEST(WebView2StandIn, AnswersScriptedRequestsWithTheHostsResponses) {
               S_OK);
     EventRegistrationToken token{};
     webView->add_WebResourceRequested(
-        makeCallback<ICoreWebView2WebResourceRequestedEventHandler,
-                     IID_ICoreWebView2WebResourceRequestedEventHandler>(
+        makeHandler<ICoreWebView2WebResourceRequestedEventHandler>(
             [&](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
                 const auto answer = answers.find(requestUri(args));
                 if (answer == answers.end()) {
                     return S_OK;
                 }
                 const Answer& a = answer->second;
-                ComRef<IStream> content;
+                ComPointer<IStream> content;
                 if (!a.body.empty()) {
-                    content = ComRef<IStream>::adopt(SHCreateMemStream(
+                    content = ComPointer<IStream>::adopt(SHCreateMemStream(
                         reinterpret_cast<const BYTE*>(a.body.data()), static_cast<UINT>(a.body.size())));
                 }
-                ComRef<ICoreWebView2WebResourceResponse> response;
+                ComPointer<ICoreWebView2WebResourceResponse> response;
                 session.environment()->CreateWebResourceResponse(content.get(), a.status, a.reason.c_str(),
                                                                  a.headers.c_str(), response.put());
                 if (a.status == 200 && a.headers == L"Content-Type: image/png") {
-                    ComRef<ICoreWebView2HttpResponseHeaders> headers;
+                    ComPointer<ICoreWebView2HttpResponseHeaders> headers;
                     response->get_Headers(headers.put());
                     headers->AppendHeader(L"X-Appended", L"yes");
                 }
                 if (!a.later) {
                     return args->put_Response(response.get());
                 }
-                ComRef<ICoreWebView2Deferral> deferral;
+                ComPointer<ICoreWebView2Deferral> deferral;
                 args->GetDeferral(deferral.put());
-                session.postToUiThread([args = ComRef(args), response, deferral] {
-                    args->put_Response(response.get());
-                    deferral->Complete();
-                });
+                session.postToUiThread(
+                    [args = ComPointer<ICoreWebView2WebResourceRequestedEventArgs>::share(args), response,
+                     deferral] {
+                        args->put_Response(response.get());
+                        deferral->Complete();
+                    });
                 return S_OK;
             })
             .get(),

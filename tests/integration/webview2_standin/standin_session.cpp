@@ -1,6 +1,6 @@
 #include "standin_session.hpp"
 
-#include "callback.hpp"
+#include "platform/win32/com_object.hpp"
 #include "support/environment.hpp"
 
 #include <chrono>
@@ -11,7 +11,8 @@
 namespace launcher::test {
 namespace {
 
-using standin::ComRef;
+using platform::win32::ComPointer;
+using platform::win32::makeHandler;
 
 constexpr wchar_t kWindowClass[] = L"TarvelStandInTestHost";
 
@@ -136,16 +137,16 @@ StandInSession::StandInSession(const nlohmann::json& script, ICoreWebView2Enviro
 
     HRESULT created = E_PENDING;
     const auto userData = m_folder.path() / L"данные";
-    const HRESULT started = m_library->createEnvironment(
-        nullptr, userData.c_str(), options,
-        makeCallback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                     IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-            [&](HRESULT result, ICoreWebView2Environment* environment) {
-                created = result;
-                m_environment = ComRef(environment);
-                return S_OK;
-            })
-            .get());
+    const HRESULT started =
+        m_library->createEnvironment(nullptr, userData.c_str(), options,
+                                     makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+                                         [&](HRESULT result, ICoreWebView2Environment* environment) {
+                                             created = result;
+                                             m_environment =
+                                                 ComPointer<ICoreWebView2Environment>::share(environment);
+                                             return S_OK;
+                                         })
+                                         .get());
     if (FAILED(started) || created != E_PENDING) {
         throw std::runtime_error("the environment is not created asynchronously");
     }
@@ -155,11 +156,10 @@ StandInSession::StandInSession(const nlohmann::json& script, ICoreWebView2Enviro
 
     created = E_PENDING;
     m_environment->CreateCoreWebView2Controller(
-        m_window, makeCallback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                               IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+        m_window, makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
                       [&](HRESULT result, ICoreWebView2Controller* controller) {
                           created = result;
-                          m_controller = ComRef(controller);
+                          m_controller = ComPointer<ICoreWebView2Controller>::share(controller);
                           return S_OK;
                       })
                       .get());

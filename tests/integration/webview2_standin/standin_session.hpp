@@ -4,8 +4,8 @@
 // folder of the session's own.
 #pragma once
 
+#include "platform/win32/com_pointer.hpp"
 #include "support/win32/test_folder.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <cstdint>
@@ -82,9 +82,9 @@ private:
     std::filesystem::path m_log;
     std::optional<StandInLibrary> m_library;
     HWND m_window = nullptr;
-    standin::ComRef<ICoreWebView2Environment> m_environment;
-    standin::ComRef<ICoreWebView2Controller> m_controller;
-    standin::ComRef<ICoreWebView2> m_webView;
+    platform::win32::ComPointer<ICoreWebView2Environment> m_environment;
+    platform::win32::ComPointer<ICoreWebView2Controller> m_controller;
+    platform::win32::ComPointer<ICoreWebView2> m_webView;
 };
 
 } // namespace launcher::test

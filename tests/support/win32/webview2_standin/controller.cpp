@@ -13,7 +13,7 @@ nlohmann::json color(const COREWEBVIEW2_COLOR& value) {
 
 } // namespace
 
-HRESULT Controller::create(HWND parent, ComRef<Controller>& controller) {
+HRESULT Controller::create(HWND parent, ComPointer<Controller>& controller) {
     StandIn& standIn = StandIn::instance();
     RECT client{};
     GetClientRect(parent, &client);
@@ -23,12 +23,12 @@ HRESULT Controller::create(HWND parent, ComRef<Controller>& controller) {
     if (view == nullptr) {
         return E_FAIL;
     }
-    auto webView = ComRef<WebView>::adopt(new WebView(parent, view));
-    controller = ComRef<Controller>::adopt(new Controller(parent, std::move(webView), client));
+    auto webView = ComPointer<WebView>::adopt(new WebView(parent, view));
+    controller = ComPointer<Controller>::adopt(new Controller(parent, std::move(webView), client));
     return S_OK;
 }
 
-Controller::Controller(HWND parent, ComRef<WebView> webView, RECT bounds)
+Controller::Controller(HWND parent, ComPointer<WebView> webView, RECT bounds)
     : ComObject("ICoreWebView2Controller"), m_parent(parent), m_webView(std::move(webView)),
       m_bounds(bounds) {}
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/web_view.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
@@ -14,7 +13,7 @@ class Controller final
 public:
     // The view window fills the parent's client area, as the windowed controller's does at first.
     // Fails when the window cannot be made.
-    static HRESULT create(HWND parent, ComRef<Controller>& controller);
+    static HRESULT create(HWND parent, ComPointer<Controller>& controller);
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* isVisible) override;
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL isVisible) override;
@@ -48,7 +47,7 @@ public:
     HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override;
 
 private:
-    Controller(HWND parent, ComRef<WebView> webView, RECT bounds);
+    Controller(HWND parent, ComPointer<WebView> webView, RECT bounds);
     // The controller closes with its last reference, as the runtime's does.
     ~Controller() override;
 
@@ -57,7 +56,7 @@ private:
     void moveView();
 
     HWND m_parent;
-    ComRef<WebView> m_webView;
+    ComPointer<WebView> m_webView;
     RECT m_bounds;
     bool m_visible = true;
     double m_zoomFactor = 1.0;

@@ -1,6 +1,6 @@
 #include "support/win32/webview2_standin/environment.hpp"
 
-#include "support/win32/webview2_standin/com_ref.hpp"
+#include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/controller.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
@@ -32,22 +32,28 @@ HRESULT Environment::CreateCoreWebView2Controller(
         // with the host's message loop running meanwhile.
         (*dispatcher)
             ->after(kControllerFailureMs,
-                    [handler = ComRef(handler), environment = ComRef<Environment>(this)] {
+                    [handler = ComPointer<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(
+                         handler),
+                     environment = ComPointer<Environment>::share(this)] {
                         logEvent("controllerFailed", {{"result", hresultText(E_FAIL)}});
                         handler->Invoke(E_FAIL, nullptr);
                     });
         return S_OK;
     }
     // Made later, from the message loop, as the runtime's are; a parent destroyed meanwhile aborts.
-    (*dispatcher)->post([parentWindow, handler = ComRef(handler), environment = ComRef<Environment>(this)] {
-        if (!IsWindow(parentWindow)) {
-            handler->Invoke(E_ABORT, nullptr);
-            return;
-        }
-        ComRef<Controller> controller;
-        const HRESULT result = Controller::create(parentWindow, controller);
-        handler->Invoke(result, controller.get());
-    });
+    (*dispatcher)
+        ->post(
+            [parentWindow,
+             handler = ComPointer<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler),
+             environment = ComPointer<Environment>::share(this)] {
+                if (!IsWindow(parentWindow)) {
+                    handler->Invoke(E_ABORT, nullptr);
+                    return;
+                }
+                ComPointer<Controller> controller;
+                const HRESULT result = Controller::create(parentWindow, controller);
+                handler->Invoke(result, controller.get());
+            });
     return S_OK;
 }
 

@@ -1,6 +1,6 @@
 #include "support/win32/webview2_standin/environment_options.hpp"
 
-#include "support/win32/webview2_standin/com_ref.hpp"
+#include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/text.hpp"
 
 namespace launcher::test::standin {
@@ -33,7 +33,7 @@ nlohmann::json describeOptions(ICoreWebView2EnvironmentOptions* options) {
         return nullptr;
     }
     nlohmann::json description = {{"interfaces", nlohmann::json::array()}};
-    ComRef<ICoreWebView2EnvironmentOptions> base;
+    ComPointer<ICoreWebView2EnvironmentOptions> base;
     if (SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions,
                                           reinterpret_cast<void**>(base.put())))) {
         using Options = ICoreWebView2EnvironmentOptions;
@@ -46,7 +46,7 @@ nlohmann::json describeOptions(ICoreWebView2EnvironmentOptions* options) {
         description["AllowSingleSignOnUsingOSPrimaryAccount"] =
             flagProperty(base.get(), &Options::get_AllowSingleSignOnUsingOSPrimaryAccount);
     }
-    ComRef<ICoreWebView2EnvironmentOptions6> options6;
+    ComPointer<ICoreWebView2EnvironmentOptions6> options6;
     if (SUCCEEDED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions6,
                                           reinterpret_cast<void**>(options6.put())))) {
         description["interfaces"].push_back("ICoreWebView2EnvironmentOptions6");

@@ -1,7 +1,7 @@
 // The handlers the host added for one event, in the order it added them.
 #pragma once
 
-#include "support/win32/webview2_standin/com_ref.hpp"
+#include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <atomic>
@@ -23,7 +23,7 @@ public:
             return E_INVALIDARG;
         }
         token->value = nextEventToken();
-        m_handlers.emplace_back(token->value, ComRef<Handler>(handler));
+        m_handlers.emplace_back(token->value, ComPointer<Handler>::share(handler));
         return S_OK;
     }
 
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    std::vector<std::pair<INT64, ComRef<Handler>>> m_handlers;
+    std::vector<std::pair<INT64, ComPointer<Handler>>> m_handlers;
 };
 
 } // namespace launcher::test::standin

@@ -1,6 +1,6 @@
 // The functions of WebView2Loader.dll a host calls to find the runtime and start it. The host loads
 // the stand-in by its path and looks these up by name.
-#include "support/win32/webview2_standin/com_ref.hpp"
+#include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/environment.hpp"
 #include "support/win32/webview2_standin/environment_options.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
@@ -46,9 +46,11 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
     logCall(name, fields);
     // The handler runs later, from the calling thread's message loop, as the runtime's does.
     (*dispatcher)
-        ->post([handler = ComRef(handler), environment = ComRef<Environment>::adopt(new Environment())] {
-            handler->Invoke(S_OK, environment.get());
-        });
+        ->post(
+            [handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
+             environment = ComPointer<Environment>::adopt(new Environment())] {
+                handler->Invoke(S_OK, environment.get());
+            });
     return S_OK;
 }
 

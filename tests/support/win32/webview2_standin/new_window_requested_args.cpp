@@ -15,7 +15,7 @@ HRESULT NewWindowRequestedEventArgs::put_NewWindow(ICoreWebView2* newWindow) {
         return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
                        {{"value", newWindow != nullptr}}, HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
     }
-    m_newWindow = ComRef<ICoreWebView2>(newWindow);
+    m_newWindow = ComPointer<ICoreWebView2>::share(newWindow);
     return logCall("ICoreWebView2NewWindowRequestedEventArgs::put_NewWindow",
                    {{"value", newWindow != nullptr}});
 }

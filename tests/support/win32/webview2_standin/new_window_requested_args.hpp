@@ -2,7 +2,6 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/deferral.hpp"
 #include "support/win32/webview2_standin/navigation_starting_args.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
@@ -35,7 +34,7 @@ private:
     std::wstring m_uri;
     UserInitiated m_userInitiated;
     bool m_handled = false;
-    ComRef<ICoreWebView2> m_newWindow;
+    ComPointer<ICoreWebView2> m_newWindow;
     DeferralGate m_gate;
 };
 

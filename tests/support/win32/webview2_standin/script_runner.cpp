@@ -60,7 +60,7 @@ void ScriptRunner::start() {
 void ScriptRunner::post(std::function<void()> task) {
     // The web view (and so this runner) lives while a step of it waits in the message queue.
     StandIn::instance().dispatcher().post(
-        [webView = ComRef<WebView>(&m_webView), task = std::move(task)] { task(); });
+        [webView = ComPointer<WebView>::share(&m_webView), task = std::move(task)] { task(); });
 }
 
 void ScriptRunner::run(std::size_t index) {
@@ -70,7 +70,7 @@ void ScriptRunner::run(std::size_t index) {
     }
     const nlohmann::json& step = m_steps[index];
     // A deferred step may end after the host let go of the web view; `done` keeps it until then.
-    const auto done = [this, index, webView = ComRef<WebView>(&m_webView)] {
+    const auto done = [this, index, webView = ComPointer<WebView>::share(&m_webView)] {
         post([this, index] { run(index + 1); });
     };
     try {
@@ -115,7 +115,7 @@ void ScriptRunner::request(const nlohmann::json& step, std::function<void()> don
         done();
         return;
     }
-    auto args = ComRef<WebResourceRequestedEventArgs>::adopt(
+    auto args = ComPointer<WebResourceRequestedEventArgs>::adopt(
         new WebResourceRequestedEventArgs(uri, method, *context));
     m_webView.events().webResourceRequested.raise(&m_webView, args.get());
     args->gate().handlersReturned([args, uri, done] {
@@ -160,7 +160,7 @@ void ScriptRunner::message(const nlohmann::json& step) {
     if (!delivered) {
         return;
     }
-    auto args = ComRef<WebMessageReceivedEventArgs>::adopt(new WebMessageReceivedEventArgs(
+    auto args = ComPointer<WebMessageReceivedEventArgs>::adopt(new WebMessageReceivedEventArgs(
         wide(source), wide(json), text ? std::optional(wide(*text)) : std::nullopt));
     m_webView.events().webMessageReceived.raise(&m_webView, args.get());
 }
@@ -168,7 +168,7 @@ void ScriptRunner::message(const nlohmann::json& step) {
 void ScriptRunner::navigation(const nlohmann::json& step) {
     const std::wstring uri = wide(step.at("navigation").get<std::string>());
     const bool frame = step.value("frame", false);
-    auto args = ComRef<NavigationStartingEventArgs>::adopt(
+    auto args = ComPointer<NavigationStartingEventArgs>::adopt(
         new NavigationStartingEventArgs(uri, userInitiatedOf(step, false), m_webView.nextNavigationId()));
     auto& handlers =
         frame ? m_webView.events().frameNavigationStarting : m_webView.events().navigationStarting;
@@ -182,7 +182,7 @@ void ScriptRunner::navigation(const nlohmann::json& step) {
 
 void ScriptRunner::newWindow(const nlohmann::json& step, std::function<void()> done) {
     const std::wstring uri = wide(step.at("newWindow").get<std::string>());
-    auto args = ComRef<NewWindowRequestedEventArgs>::adopt(
+    auto args = ComPointer<NewWindowRequestedEventArgs>::adopt(
         new NewWindowRequestedEventArgs(uri, userInitiatedOf(step, true)));
     m_webView.events().newWindowRequested.raise(&m_webView, args.get());
     args->gate().handlersReturned([args, uri, done] {
@@ -209,7 +209,7 @@ void ScriptRunner::processFailed(const nlohmann::json& step) {
         throw std::runtime_error("unknown process failure kind");
     }
     logEvent("processFailed", {{"kind", name}});
-    auto args = ComRef<ProcessFailedEventArgs>::adopt(new ProcessFailedEventArgs(*kind));
+    auto args = ComPointer<ProcessFailedEventArgs>::adopt(new ProcessFailedEventArgs(*kind));
     m_webView.events().processFailed.raise(&m_webView, args.get());
     // Without its browser process the web view is closed.
     if (*kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {

@@ -39,7 +39,8 @@ HRESULT WebResourceRequest::get_Headers(ICoreWebView2HttpRequestHeaders**) {
 WebResourceRequestedEventArgs::WebResourceRequestedEventArgs(std::wstring uri, std::wstring method,
                                                              COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
     : ComObject("ICoreWebView2WebResourceRequestedEventArgs"),
-      m_request(ComRef<WebResourceRequest>::adopt(new WebResourceRequest(std::move(uri), std::move(method)))),
+      m_request(
+          ComPointer<WebResourceRequest>::adopt(new WebResourceRequest(std::move(uri), std::move(method)))),
       m_context(context) {}
 
 HRESULT WebResourceRequestedEventArgs::get_Request(ICoreWebView2WebResourceRequest** request) {
@@ -67,7 +68,7 @@ HRESULT WebResourceRequestedEventArgs::put_Response(ICoreWebView2WebResourceResp
         return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response", {{"value", true}},
                        E_INVALIDARG);
     }
-    m_response = ComRef<ICoreWebView2WebResourceResponse>(response);
+    m_response = ComPointer<ICoreWebView2WebResourceResponse>::share(response);
     return logCall("ICoreWebView2WebResourceRequestedEventArgs::put_Response",
                    {{"value", response != nullptr}});
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/deferral.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
@@ -45,9 +44,9 @@ public:
     HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override;
 
 private:
-    ComRef<WebResourceRequest> m_request;
+    ComPointer<WebResourceRequest> m_request;
     COREWEBVIEW2_WEB_RESOURCE_CONTEXT m_context;
-    ComRef<ICoreWebView2WebResourceResponse> m_response;
+    ComPointer<ICoreWebView2WebResourceResponse> m_response;
     DeferralGate m_gate;
 };
 

@@ -119,9 +119,9 @@ HRESULT ResponseHeaders::GetIterator(ICoreWebView2HttpHeadersCollectionIterator*
 
 WebResourceResponse::WebResourceResponse(IStream* content, int status, std::wstring reason,
                                          HeaderList headers)
-    : ComObject("ICoreWebView2WebResourceResponse"), m_content(content), m_status(status),
-      m_reason(std::move(reason)),
-      m_headers(ComRef<ResponseHeaders>::adopt(new ResponseHeaders(std::move(headers)))) {}
+    : ComObject("ICoreWebView2WebResourceResponse"), m_content(ComPointer<IStream>::share(content)),
+      m_status(status), m_reason(std::move(reason)),
+      m_headers(ComPointer<ResponseHeaders>::adopt(new ResponseHeaders(std::move(headers)))) {}
 
 WebResourceResponse* WebResourceResponse::from(ICoreWebView2WebResourceResponse* response) {
     void* object = nullptr;
@@ -169,7 +169,7 @@ HRESULT WebResourceResponse::get_Content(IStream** content) {
 }
 
 HRESULT WebResourceResponse::put_Content(IStream* content) {
-    m_content = ComRef<IStream>(content);
+    m_content = ComPointer<IStream>::share(content);
     return logCall("ICoreWebView2WebResourceResponse::put_Content", {{"value", content != nullptr}});
 }
 

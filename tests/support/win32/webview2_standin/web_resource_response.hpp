@@ -3,7 +3,6 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <nlohmann/json.hpp>
@@ -67,10 +66,10 @@ public:
     HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR reasonPhrase) override;
 
 private:
-    ComRef<IStream> m_content;
+    ComPointer<IStream> m_content;
     int m_status;
     std::wstring m_reason;
-    ComRef<ResponseHeaders> m_headers;
+    ComPointer<ResponseHeaders> m_headers;
 };
 
 } // namespace launcher::test::standin

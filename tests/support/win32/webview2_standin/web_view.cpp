@@ -22,7 +22,7 @@ void WebViewEvents::clear() {
 
 WebView::WebView(HWND parent, HWND view)
     : ComObject("ICoreWebView2"), m_parent(parent), m_view(view),
-      m_settings(ComRef<Settings>::adopt(new Settings())) {}
+      m_settings(ComPointer<Settings>::adopt(new Settings())) {}
 
 WebView::~WebView() = default;
 
@@ -132,7 +132,9 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     // The id arrives later, from the message loop, as the runtime's does.
     if (handler != nullptr) {
         StandIn::instance().dispatcher().post(
-            [handler = ComRef(handler), id] { handler->Invoke(S_OK, id.c_str()); });
+            [handler =
+                 ComPointer<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler),
+             id] { handler->Invoke(S_OK, id.c_str()); });
     }
     return S_OK;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
-#include "support/win32/webview2_standin/com_ref.hpp"
 #include "support/win32/webview2_standin/event_source.hpp"
 #include "support/win32/webview2_standin/settings.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
@@ -160,7 +159,7 @@ private:
     HWND m_parent;
     HWND m_view;
     bool m_closed = false;
-    ComRef<Settings> m_settings;
+    ComPointer<Settings> m_settings;
     std::wstring m_source = L"about:blank";
     std::vector<DocumentScript> m_documentScripts;
     unsigned m_documentScriptIds = 0;

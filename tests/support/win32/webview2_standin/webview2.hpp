@@ -1,7 +1,5 @@
-// The WebView2 SDK's interfaces. WebView2.h needs the COM declarations of <windows.h> before it.
+// The WebView2 SDK's interfaces, with the identifiers mingw-w64's __uuidof needs (the build's
+// generated <webview2.hpp>, which puts the COM declarations of <windows.h> before WebView2.h).
 #pragma once
 
-// clang-format off
-#include <windows.h>
-#include "WebView2.h"
-// clang-format on
+#include <webview2.hpp>

@@ -4,7 +4,7 @@
 #include <utility>
 #include <windows.h>
 
-namespace launcher::shell::win32 {
+namespace launcher::platform::win32 {
 
 template <typename Interface>
 class ComPointer {
@@ -57,6 +57,14 @@ public:
         return &m_pointer;
     }
 
+    // A new reference for the caller, as a getter's out parameter hands it over.
+    Interface* copy() const {
+        if (m_pointer != nullptr) {
+            m_pointer->AddRef();
+        }
+        return m_pointer;
+    }
+
     Interface* get() const { return m_pointer; }
     Interface* operator->() const { return m_pointer; }
     explicit operator bool() const { return m_pointer != nullptr; }
@@ -65,4 +73,4 @@ private:
     Interface* m_pointer = nullptr;
 };
 
-} // namespace launcher::shell::win32
+} // namespace launcher::platform::win32

@@ -1,17 +1,17 @@
-// A COM object of this program: reference counting and QueryInterface over the interfaces it lists.
+// A COM object written here: reference counting and QueryInterface over the interfaces it lists.
 #pragma once
 
-#include "shell/win32/com_pointer.hpp"
+#include "platform/win32/com_pointer.hpp"
 
 #include <atomic>
 #include <utility>
 #include <windows.h>
 
-namespace launcher::shell::win32 {
+namespace launcher::platform::win32 {
 
 // `Interfaces` are the interfaces the object implements (each derived from IUnknown); the object
-// answers QueryInterface for each of them and for IUnknown. Made with `new`, it deletes itself when
-// the last reference goes.
+// answers QueryInterface for each of them and for IUnknown, and asks `queryOther` about any other
+// identifier. Made with `new`, it deletes itself when the last reference goes.
 template <typename... Interfaces>
 class ComObject : public Interfaces... {
 public:
@@ -31,6 +31,9 @@ public:
              ...);
         }
         if (*object == nullptr) {
+            *object = queryOther(id);
+        }
+        if (*object == nullptr) {
             return E_NOINTERFACE;
         }
         AddRef();
@@ -47,6 +50,10 @@ public:
 
 protected:
     virtual ~ComObject() = default;
+
+    // The interface for an identifier none of `Interfaces` has (one a listed interface extends, say),
+    // or null when the object has none. Called with no reference taken; QueryInterface adds it.
+    virtual void* queryOther(REFIID) { return nullptr; }
 
 private:
     template <typename First, typename...>
@@ -79,4 +86,4 @@ ComPointer<Interface> makeHandler(Function function) {
     return ComPointer<Interface>::adopt(new Handler<Interface, Function>(std::move(function)));
 }
 
-} // namespace launcher::shell::win32
+} // namespace launcher::platform::win32

@@ -25,50 +25,35 @@ HRESULT copyOut(const std::wstring& text, LPWSTR* value) {
     return S_OK;
 }
 
+// A string setter's value: null clears it.
+HRESULT copyIn(LPCWSTR value, std::wstring& text) {
+    text = value != nullptr ? value : L"";
+    return S_OK;
+}
+
+HRESULT copyOut(BOOL flag, BOOL* value) {
+    if (value == nullptr) {
+        return E_POINTER;
+    }
+    *value = flag;
+    return S_OK;
+}
+
 class EnvironmentOptions final
     : public ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions6> {
 public:
-    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
-        return copyOut(m_arguments, value);
-    }
-    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
-        m_arguments = value != nullptr ? value : L"";
-        return S_OK;
-    }
+    // clang-format off
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override { return copyOut(m_arguments, value); }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override { return copyIn(value, m_arguments); }
     HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copyOut(m_language, value); }
-    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
-        m_language = value != nullptr ? value : L"";
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
-        return copyOut(m_targetVersion, value);
-    }
-    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
-        m_targetVersion = value != nullptr ? value : L"";
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
-        if (allow == nullptr) {
-            return E_POINTER;
-        }
-        *allow = m_singleSignOn;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override {
-        m_singleSignOn = allow;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* value) override {
-        if (value == nullptr) {
-            return E_POINTER;
-        }
-        *value = m_extensions;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) override {
-        m_extensions = value;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override { return copyIn(value, m_language); }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override { return copyOut(m_targetVersion, value); }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override { return copyIn(value, m_targetVersion); }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override { return copyOut(m_singleSignOn, allow); }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override { m_singleSignOn = allow; return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_AreBrowserExtensionsEnabled(BOOL* value) override { return copyOut(m_extensions, value); }
+    HRESULT STDMETHODCALLTYPE put_AreBrowserExtensionsEnabled(BOOL value) override { m_extensions = value; return S_OK; }
+    // clang-format on
 
 private:
     std::wstring m_arguments;

@@ -39,9 +39,19 @@ void TaskRun::run(net::HttpClient& http, const json& settings) {
     ended.get();
 }
 
+void TaskRun::runAgainst(const test::TestServer& server, const std::vector<std::string>& connectTo) {
+    useServer(server, connectTo);
+    net::HttpClient http;
+    run(http, updaterSettings({std::string(feedUrl)}));
+}
+
 json feedAndPackage(const Bytes& package, const std::string& signature, std::string_view version) {
     return json::array({{{"path", "/latest.json"}, {"body", manifest(version, packageUrl, signature).dump()}},
                         bytesRoute("/package", package)});
+}
+
+json signedFeed(const Bytes& package, std::string_view version) {
+    return feedAndPackage(package, trustedKey().sign(package), version);
 }
 
 std::string updaterFolder(const std::filesystem::path& temp) {
@@ -61,13 +71,11 @@ void expectFailures(const std::vector<FailureCase>& cases, const test::TestServe
                     const std::filesystem::path& outside, const std::function<void(TaskRun&)>& prepare) {
     for (const FailureCase& c : cases) {
         test::TestServer server(c.routes);
-        useServer(server, {otherHost.connectTo(test::otherTestHost)});
-        net::HttpClient http;
         TaskRun task;
         if (prepare) {
             prepare(task);
         }
-        task.run(http, updaterSettings({std::string(feedUrl)}));
+        task.runAgainst(server, {otherHost.connectTo(test::otherTestHost)});
 
         const auto reports = task.err.lines();
         if (c.report.empty()) {

@@ -48,6 +48,9 @@ public:
     // Spawns the task; `ended` is told when it has ended.
     void spawn(net::HttpClient& http, const nlohmann::json& settings, std::function<void()> ended);
     void run(net::HttpClient& http, const nlohmann::json& settings);
+    // Runs it against `server` (with the further connect-to mappings), as the launcher's updater
+    // would with the feed's address.
+    void runAgainst(const test::TestServer& server, const std::vector<std::string>& connectTo = {});
 
 private:
     std::unique_ptr<RecordingStarter> m_starter;
@@ -57,6 +60,9 @@ private:
 // The manifest (single-package form) and the package at "/package".
 nlohmann::json feedAndPackage(const Bytes& package, const std::string& signature,
                               std::string_view version = "1.0.2");
+
+// The same, signed with the trusted key.
+nlohmann::json signedFeed(const Bytes& package, std::string_view version = "1.0.2");
 
 // The name of the one folder the task made in the temporary directory; empty unless there is one.
 std::string updaterFolder(const std::filesystem::path& temp);

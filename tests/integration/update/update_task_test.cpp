@@ -34,12 +34,12 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
         "update task failed at download: Minisign(\"The signature verification failed\")";
     const std::vector<FailureCase> cases = {
         {"a rollback to the running version",
-         feedAndPackage(nsis, trustedKey().sign(nsis), "1.0.1"),
+         signedFeed(nsis, "1.0.1"),
          "",
          "",
          {}},
         {"a rollback to an older version",
-         feedAndPackage(nsis, trustedKey().sign(nsis), "0.9.0"),
+         signedFeed(nsis, "0.9.0"),
          "",
          "",
          {}},
@@ -99,7 +99,7 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
          "download finished",
          {}},
         {"a package of one byte",
-         feedAndPackage(oneByte, trustedKey().sign(oneByte)),
+         signedFeed(oneByte),
          "update task failed at install: InvalidFormat(\"invalid updater binary format\")",
          "download finished",
          {}},
@@ -109,7 +109,7 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
 
 TEST(UpdateTask, AWaitingTransferOccupiesNoWorker) {
     const Bytes package = nsisPackage();
-    json dripping = feedAndPackage(package, trustedKey().sign(package));
+    json dripping = signedFeed(package);
     dripping[1]["drip"] = {{"pieces", 1000}, {"delayMs", 60000}};
     const struct {
         const char* name;

@@ -113,15 +113,13 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
                                       {"./share", "", TarEntry::Type::Folder},
                                       {"./share/tarvel-launcher", "not this one"},
                                       {"./tarvel-launcher", programBytes("1.0.2")}});
-    json routes = feedAndPackage(package, trustedKey().sign(package));
+    json routes = signedFeed(package);
     routes[1]["drip"] = {{"pieces", 3}, {"delayMs", 20}};
     TestServer server(routes);
-    useServer(server);
-    net::HttpClient http;
     TaskRun task;
     installed.prepare(task);
     task.arguments.insert(task.arguments.end(), {"-a", "b c"});
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     EXPECT_TRUE(task.err.lines().empty()) << task.err.lines().front();
     ASSERT_FALSE(task.out.lines().empty());
@@ -141,13 +139,11 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
 TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManager) {
     const Installed installed;
     const Bytes package = tarPackage({{"tarvel-launcher", programBytes("1.0.2")}});
-    TestServer server(feedAndPackage(package, trustedKey().sign(package)));
-    useServer(server);
-    net::HttpClient http;
+    TestServer server(signedFeed(package));
     TaskRun task;
     installed.prepare(task);
     task.folderWritable = false;
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     EXPECT_EQ(task.err.lines(),
               std::vector<std::string>{
@@ -162,13 +158,11 @@ TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManag
 TEST(LinuxUpdate, AFailedStartLeavesTheNewVersionInPlaceAndTheLauncherRunning) {
     const Installed installed;
     const Bytes package = tarPackage({{"tarvel-launcher", programBytes("1.0.2")}});
-    TestServer server(feedAndPackage(package, trustedKey().sign(package)));
-    useServer(server);
-    net::HttpClient http;
+    TestServer server(signedFeed(package));
     TaskRun task;
     installed.prepare(task);
     task.startFailure = platform::StartError::NotFound;
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     EXPECT_EQ(task.err.lines(),
               std::vector<std::string>{
@@ -186,11 +180,8 @@ TEST(LinuxUpdate, WindowsPackagesAndUnsafeArchivesAreRefusedWithNothingWritten) 
     const test::TempDir outside;
     const std::string program = programBytes("1.0.2");
     const std::string atInstall = "update task failed at install: ";
-    const auto offered = [](const Bytes& package) {
-        return feedAndPackage(package, trustedKey().sign(package));
-    };
     const auto refused = [&](const char* name, const Bytes& package, std::string report) {
-        return FailureCase{name, offered(package), atInstall + report, "download finished", {}};
+        return FailureCase{name, signedFeed(package), atInstall + report, "download finished", {}};
     };
     const std::string archive = "Archive(\"the archive entry \\\"";
     const std::vector<FailureCase> cases = {

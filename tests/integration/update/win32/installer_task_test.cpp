@@ -16,14 +16,12 @@ using test::TestServer;
 
 TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments) {
     const Bytes package = nsisPackage();
-    json routes = feedAndPackage(package, trustedKey().sign(package));
+    json routes = signedFeed(package);
     routes[1]["drip"] = {{"pieces", 3}, {"delayMs", 20}};
     TestServer server(routes);
-    useServer(server);
-    net::HttpClient http;
     TaskRun task;
     task.arguments = {"/opt/tarvel/tarvel-launcher", "-a", "-b"};
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     EXPECT_TRUE(task.err.lines().empty()) << task.err.lines().front();
     const auto lines = task.out.lines();
@@ -53,12 +51,10 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
 
 TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     const Bytes package = msiPackage();
-    TestServer server(feedAndPackage(package, trustedKey().sign(package)));
-    useServer(server);
-    net::HttpClient http;
+    TestServer server(signedFeed(package));
     TaskRun task;
     task.systemRoot = "C:\\Windows";
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     const auto msi = task.temp() / updaterFolder(task.temp()) / "Tarvel-Launcher-1.0.2-installer.msi";
     ASSERT_TRUE(std::filesystem::exists(msi));
@@ -72,12 +68,10 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
 
 TEST(UpdateTask, AnInstallerThatCannotBeStartedLeavesTheLauncherRunning) {
     const Bytes package = nsisPackage();
-    TestServer server(feedAndPackage(package, trustedKey().sign(package)));
-    useServer(server);
-    net::HttpClient http;
+    TestServer server(signedFeed(package));
     TaskRun task;
     task.startFailure = platform::StartError::NotFound;
-    task.run(http, updaterSettings({std::string(feedUrl)}));
+    task.runAgainst(server);
 
     const auto reports = task.err.lines();
     ASSERT_EQ(reports.size(), 1U);
@@ -111,27 +105,27 @@ TEST(UpdateTask, AZipWithoutAnInstallerOrWithEntriesOutsideItsFolderIsRefused) {
     const std::string outsideTheFolder = "update task failed at install: Archive(\"the archive entry ";
     const std::vector<FailureCase> cases = {
         {"a ZIP whose installer has an upper-case extension",
-         feedAndPackage(upperCase, trustedKey().sign(upperCase)),
+         signedFeed(upperCase),
          "update task failed at install: " + notFound,
          "download finished",
          {"readme.txt", "setup.EXE"}},
         {"a ZIP with the installer in a sub-folder",
-         feedAndPackage(nested, trustedKey().sign(nested)),
+         signedFeed(nested),
          "update task failed at install: " + notFound,
          "download finished",
          {"bin", "bin/setup.exe"}},
         {"a ZIP entry with \"..\"",
-         feedAndPackage(climbing, trustedKey().sign(climbing)),
+         signedFeed(climbing),
          outsideTheFolder + "\\\"../../escape.exe\\\" would be written outside the folder\")",
          "download finished",
          {"readme.txt"}},
         {"a ZIP entry with an absolute path",
-         feedAndPackage(absolute, trustedKey().sign(absolute)),
+         signedFeed(absolute),
          outsideTheFolder,
          "download finished",
          {"readme.txt"}},
         {"a ZIP of links",
-         feedAndPackage(links, trustedKey().sign(links)),
+         signedFeed(links),
          "update task failed at install: " + notFound,
          "download finished",
          {"out", "out/planted.exe"}},

@@ -2,6 +2,7 @@
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/utf8_path.hpp"
+#include "update/archive_entries.hpp"
 #include "update/archive_names.hpp"
 
 #include <archive.h>
@@ -13,18 +14,9 @@ namespace launcher::update {
 
 namespace {
 
-struct ReaderDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
 struct WriterDeleter {
     void operator()(archive* a) const { archive_write_free(a); }
 };
-
-UpdaterError archiveError(const std::string& what, archive* a) {
-    const char* reason = a == nullptr ? nullptr : archive_error_string(a);
-    return {UpdaterErrorKind::Archive,
-            what + (reason != nullptr ? ": " + std::string(reason) : std::string())};
-}
 
 std::expected<void, UpdaterError> copyData(archive* reader, archive* writer) {
     const void* block = nullptr;
@@ -74,11 +66,11 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
     // Resolved once, so that the symlink check below only ever concerns what the archive creates.
     const std::filesystem::path root = std::filesystem::canonical(folder, error);
     if (error) {
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "failed to open " + encoding::pathToUtf8(folder) + ": " + error.message()});
+        return std::unexpected(UpdaterError{
+            UpdaterErrorKind::Io, "failed to open " + encoding::pathToUtf8(folder) + ": " + error.message()});
     }
     const ArchiveNameScope names;
-    const std::unique_ptr<archive, ReaderDeleter> reader(archive_read_new());
+    const ArchiveReader reader(archive_read_new());
     const std::unique_ptr<archive, WriterDeleter> writer(archive_write_disk_new());
     if (!reader || !writer) {
         return std::unexpected(
@@ -92,43 +84,33 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
     if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
         return std::unexpected(archiveError("failed to open the archive", reader.get()));
     }
-    archive_entry* entry = nullptr;
-    while (true) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            break;
-        }
-        if (status < ARCHIVE_WARN) {
-            return std::unexpected(archiveError("failed to read the archive", reader.get()));
-        }
-        const std::optional<std::string> readName = entryName(entry);
-        if (!readName) {
-            return std::unexpected(
-                UpdaterError{UpdaterErrorKind::Archive, "an archive entry has an unreadable name"});
-        }
-        const std::string& name = *readName;
-        if (!isContainedEntryName(name)) {
-            return std::unexpected(
-                UpdaterError{UpdaterErrorKind::Archive,
-                             "the archive entry \"" + name + "\" would be written outside the folder"});
-        }
-        const auto type = archive_entry_filetype(entry);
-        if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) != nullptr) {
-            archive_read_data_skip(reader.get());
-            continue;
-        }
-        setEntryTarget(entry, root / encoding::pathFromUtf8(name));
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-            return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
-        }
-        if (type == AE_IFREG) {
-            if (auto copied = copyData(reader.get(), writer.get()); !copied) {
-                return copied;
+    using Visited = std::expected<void, UpdaterError>;
+    auto extracted =
+        visitEntries(reader.get(), [&](archive_entry* entry, const std::string& name) -> Visited {
+            if (!isContainedEntryName(name)) {
+                return std::unexpected(entryOutsideTheFolder(name));
             }
-        }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
-            return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
-        }
+            const auto type = archive_entry_filetype(entry);
+            if ((type != AE_IFREG && type != AE_IFDIR) || archive_entry_hardlink(entry) != nullptr) {
+                archive_read_data_skip(reader.get());
+                return {};
+            }
+            setEntryTarget(entry, root / encoding::pathFromUtf8(name));
+            if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+                return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
+            }
+            if (type == AE_IFREG) {
+                if (auto copied = copyData(reader.get(), writer.get()); !copied) {
+                    return copied;
+                }
+            }
+            if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {
+                return std::unexpected(archiveError("failed to extract \"" + name + "\"", writer.get()));
+            }
+            return {};
+        });
+    if (!extracted) {
+        return extracted;
     }
     if (archive_write_close(writer.get()) < ARCHIVE_WARN) {
         return std::unexpected(archiveError("failed to finish the extraction", writer.get()));

@@ -1,5 +1,6 @@
 #include "update/posix/executable_archive.hpp"
 
+#include "update/archive_entries.hpp"
 #include "update/archive_names.hpp"
 #include "update/zip_extractor.hpp"
 
@@ -14,18 +15,12 @@ namespace launcher::update {
 
 namespace {
 
-struct TarReaderDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
-};
-
 UpdaterError refused(std::string message) {
     return {UpdaterErrorKind::Archive, std::move(message)};
 }
 
 UpdaterError readError(archive* reader) {
-    const char* reason = archive_error_string(reader);
-    return refused("failed to read the archive" +
-                   (reason != nullptr ? ": " + std::string(reason) : std::string()));
+    return archiveError("failed to read the archive", reader);
 }
 
 // The name without its leading "./" components; empty for the archive's root itself.
@@ -96,7 +91,7 @@ executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view exec
         return std::unexpected(refused("the package is not a gzip-compressed archive"));
     }
     const ArchiveNameScope names;
-    const std::unique_ptr<archive, TarReaderDeleter> reader(archive_read_new());
+    const ArchiveReader reader(archive_read_new());
     if (!reader) {
         return std::unexpected(refused("failed to set up the archive reader"));
     }
@@ -106,49 +101,42 @@ executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view exec
         return std::unexpected(readError(reader.get()));
     }
     std::optional<std::vector<std::uint8_t>> found;
-    archive_entry* entry = nullptr;
-    while (true) {
-        const int status = archive_read_next_header(reader.get(), &entry);
-        if (status == ARCHIVE_EOF) {
-            break;
-        }
-        if (status < ARCHIVE_WARN) {
-            return std::unexpected(readError(reader.get()));
-        }
-        const std::optional<std::string> entryText = entryName(entry);
-        if (!entryText) {
-            return std::unexpected(refused("an archive entry has an unreadable name"));
-        }
-        const std::string_view path = withoutLeadingDots(*entryText);
-        const auto type = archive_entry_filetype(entry);
-        if (type == AE_IFDIR && path.empty()) {
-            continue; // "./", the archive's own root
-        }
-        if (!isContainedEntryName(path)) {
-            return std::unexpected(
-                refused("the archive entry \"" + *entryText + "\" would be written outside the folder"));
-        }
-        if (archive_entry_hardlink(entry) != nullptr) {
-            return std::unexpected(refused("the archive entry \"" + *entryText + "\" is a hard link"));
-        }
-        if (type == AE_IFDIR) {
-            continue;
-        }
-        if (type != AE_IFREG) {
-            return std::unexpected(
-                refused("the archive entry \"" + *entryText + "\" is " + std::string(typeName(type))));
-        }
-        if (path != name) {
-            continue; // another file: not read, never written
-        }
-        if (found) {
-            return std::unexpected(refused("the archive holds more than one " + name));
-        }
-        auto content = readContent(reader.get(), maxSize);
-        if (!content) {
-            return std::unexpected(std::move(content.error()));
-        }
-        found = std::move(*content);
+    using Visited = std::expected<void, UpdaterError>;
+    auto read =
+        visitEntries(reader.get(), [&](archive_entry* entry, const std::string& entryText) -> Visited {
+            const std::string_view path = withoutLeadingDots(entryText);
+            const auto type = archive_entry_filetype(entry);
+            if (type == AE_IFDIR && path.empty()) {
+                return {}; // "./", the archive's own root
+            }
+            if (!isContainedEntryName(path)) {
+                return std::unexpected(entryOutsideTheFolder(entryText));
+            }
+            if (archive_entry_hardlink(entry) != nullptr) {
+                return std::unexpected(refused("the archive entry \"" + entryText + "\" is a hard link"));
+            }
+            if (type == AE_IFDIR) {
+                return {};
+            }
+            if (type != AE_IFREG) {
+                return std::unexpected(
+                    refused("the archive entry \"" + entryText + "\" is " + std::string(typeName(type))));
+            }
+            if (path != name) {
+                return {}; // another file: not read, never written
+            }
+            if (found) {
+                return std::unexpected(refused("the archive holds more than one " + name));
+            }
+            auto content = readContent(reader.get(), maxSize);
+            if (!content) {
+                return std::unexpected(std::move(content.error()));
+            }
+            found = std::move(*content);
+            return {};
+        });
+    if (!read) {
+        return std::unexpected(std::move(read.error()));
     }
     if (!found) {
         return std::unexpected(refused("the archive holds no " + name + " at its top level"));

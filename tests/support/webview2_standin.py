@@ -11,8 +11,29 @@ import json
 import os
 import subprocess
 import time
+import unittest
 
-from wine_display import windows_path
+from wine_display import WineDisplay, windows_path
+
+def build_files():
+    """The test build's program, stand-in DLL and recording program, as launcher_windows_e2e_test
+    (tests/CMakeLists.txt) names them in the environment."""
+    return (os.environ["LAUNCHER_PROGRAM"], os.environ["LAUNCHER_WEBVIEW2_STANDIN"],
+            os.environ["LAUNCHER_RECORDING_PROGRAM"])
+
+
+def module_context(manager):
+    """Enters `manager` for the rest of the test module (call it from setUpModule); it is left once
+    the module's tests are done."""
+    entered = manager.__enter__()
+    unittest.addModuleCleanup(manager.__exit__, None, None, None)
+    return entered
+
+
+def module_wine_display():
+    """A WineDisplay of the test module's own, stopped once its tests are done."""
+    return module_context(WineDisplay())
+
 
 # The stand-in puts the program's per-run call key, read from its injected script, in its place.
 CALL_KEY = "@CALL_KEY@"

@@ -26,12 +26,10 @@ import zipfile
 from connect_proxy import ConnectProxy
 from feed_server import FeedServer
 from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
-from webview2_standin import LauncherRun, close_window, wait_for_file
-from wine_display import WineDisplay, windows_path
+from webview2_standin import LauncherRun, build_files, close_window, module_wine_display, wait_for_file
+from wine_display import windows_path
 
-PROGRAM = os.environ["LAUNCHER_PROGRAM"]
-STANDIN = os.environ["LAUNCHER_WEBVIEW2_STANDIN"]
-RECORDING_PROGRAM = os.environ["LAUNCHER_RECORDING_PROGRAM"]
+PROGRAM, STANDIN, RECORDING_PROGRAM = build_files()
 WITH_ENVIRONMENT = os.environ["LAUNCHER_WITH_ENVIRONMENT"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
 HOST = "launcher.tarvel.invalid"
@@ -44,8 +42,7 @@ wine = None
 
 def setUpModule():
     global wine
-    wine = WineDisplay().__enter__()
-    unittest.addModuleCleanup(wine.__exit__, None, None, None)
+    wine = module_wine_display()
 
 
 def recording(path, timeout=30):

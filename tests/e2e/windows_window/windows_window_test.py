@@ -19,12 +19,11 @@ import tempfile
 import unittest
 
 from feed_server import FeedServer
-from webview2_standin import LauncherRun, call, close_window, wait_for_file, window_report
-from wine_display import WineDisplay, windows_path
+from webview2_standin import (LauncherRun, build_files, call, close_window, module_context, module_wine_display,
+                              wait_for_file, window_report)
+from wine_display import windows_path
 
-PROGRAM = os.environ["LAUNCHER_PROGRAM"]
-STANDIN = os.environ["LAUNCHER_WEBVIEW2_STANDIN"]
-RECORDING_PROGRAM = os.environ["LAUNCHER_RECORDING_PROGRAM"]
+PROGRAM, STANDIN, RECORDING_PROGRAM = build_files()
 PAGE_ANSWERS = os.environ["LAUNCHER_PAGE_ANSWERS"]
 LINUX_PAGE_ANSWERS = os.environ["LAUNCHER_LINUX_PAGE_ANSWERS"]
 
@@ -48,10 +47,8 @@ def setUpModule():
     global wine, feed, scratch, client
     scratch = tempfile.mkdtemp(prefix="tarvel-e2e-windows-window-")
     unittest.addModuleCleanup(shutil.rmtree, scratch, ignore_errors=True)
-    wine = WineDisplay().__enter__()
-    unittest.addModuleCleanup(wine.__exit__, None, None, None)
-    feed = FeedServer().__enter__()
-    unittest.addModuleCleanup(feed.__exit__, None, None, None)
+    wine = module_wine_display()
+    feed = module_context(FeedServer())
     feed.set_routes(NO_UPDATE)
     # The outside client: its folder in the registry, and a recording program for its updater.
     client = os.path.join(scratch, "RAGEMP")

@@ -43,4 +43,22 @@ std::expected<void, UpdaterError> visitEntries(archive* reader, const EntryVisit
     }
 }
 
+std::expected<void, UpdaterError> readEntryData(archive* reader, const DataBlockTake& take) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    while (true) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) {
+            return {};
+        }
+        if (status < ARCHIVE_WARN) {
+            return std::unexpected(archiveError("failed to read the archive", reader));
+        }
+        if (auto taken = take(block, size, offset); !taken) {
+            return taken;
+        }
+    }
+}
+
 } // namespace launcher::update

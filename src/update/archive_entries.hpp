@@ -4,6 +4,8 @@
 
 #include "update/updater_error.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -32,5 +34,13 @@ using EntryVisit =
 // Reads the entries in order and hands each to `visit`, until the last one, a read error, a name that
 // cannot be read, or a failed visit. Hold an ArchiveNameScope meanwhile.
 std::expected<void, UpdaterError> visitEntries(archive* reader, const EntryVisit& visit);
+
+// Called with each block of an entry's data and the block's offset in the entry; a failure ends the read.
+using DataBlockTake = std::function<std::expected<void, UpdaterError>(const void* block, std::size_t size,
+                                                                      std::int64_t offset)>;
+
+// Reads the current entry's data and hands each block to `take`, until the entry's end, a read error,
+// or a failed take.
+std::expected<void, UpdaterError> readEntryData(archive* reader, const DataBlockTake& take);
 
 } // namespace launcher::update

@@ -19,21 +19,15 @@ struct WriterDeleter {
 };
 
 std::expected<void, UpdaterError> copyData(archive* reader, archive* writer) {
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t offset = 0;
-    while (true) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return {};
-        }
-        if (status < ARCHIVE_WARN) {
-            return std::unexpected(archiveError("failed to read the archive", reader));
-        }
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
-            return std::unexpected(archiveError("failed to write an extracted file", writer));
-        }
-    }
+    return readEntryData(reader,
+                         [writer](const void* block, std::size_t size,
+                                  std::int64_t offset) -> std::expected<void, UpdaterError> {
+                             if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+                                 return std::unexpected(
+                                     archiveError("failed to write an extracted file", writer));
+                             }
+                             return {};
+                         });
 }
 
 } // namespace

@@ -52,29 +52,29 @@ std::string_view typeName(mode_t type) {
 
 std::expected<std::vector<std::uint8_t>, UpdaterError> readContent(archive* reader, std::uint64_t maxSize) {
     std::vector<std::uint8_t> content;
-    const void* block = nullptr;
-    std::size_t size = 0;
-    la_int64_t offset = 0;
-    while (true) {
-        const int status = archive_read_data_block(reader, &block, &size, &offset);
-        if (status == ARCHIVE_EOF) {
-            return content;
-        }
-        if (status < ARCHIVE_WARN || offset < 0) {
-            return std::unexpected(readError(reader));
-        }
-        const auto end = static_cast<std::uint64_t>(offset) + size;
-        if (end > maxSize) {
-            return std::unexpected(refused("the executable in the archive is larger than the limit of " +
-                                           std::to_string(maxSize) + " bytes"));
-        }
-        // A sparse file's holes are zeros.
-        if (content.size() < end) {
-            content.resize(static_cast<std::size_t>(end));
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(block);
-        std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
+    auto read = readEntryData(
+        reader,
+        [&](const void* block, std::size_t size, std::int64_t offset) -> std::expected<void, UpdaterError> {
+            if (offset < 0) {
+                return std::unexpected(readError(reader));
+            }
+            const auto end = static_cast<std::uint64_t>(offset) + size;
+            if (end > maxSize) {
+                return std::unexpected(refused("the executable in the archive is larger than the limit of " +
+                                               std::to_string(maxSize) + " bytes"));
+            }
+            // A sparse file's holes are zeros.
+            if (content.size() < end) {
+                content.resize(static_cast<std::size_t>(end));
+            }
+            const auto* bytes = static_cast<const std::uint8_t*>(block);
+            std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
+            return {};
+        });
+    if (!read) {
+        return std::unexpected(std::move(read.error()));
     }
+    return content;
 }
 
 } // namespace

@@ -54,6 +54,10 @@ json signedFeed(const Bytes& package, std::string_view version) {
     return feedAndPackage(package, trustedKey().sign(package), version);
 }
 
+std::vector<std::string> handOverEvents(const std::string& file, const std::string& parameters) {
+    return {"before exit", "open " + file + " | " + parameters + " | dir= show=5", "exit 0"};
+}
+
 std::string updaterFolder(const std::filesystem::path& temp) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(temp)) {

@@ -64,6 +64,10 @@ nlohmann::json feedAndPackage(const Bytes& package, const std::string& signature
 // The same, signed with the trusted key.
 nlohmann::json signedFeed(const Bytes& package, std::string_view version = "1.0.2");
 
+// What a run that hands over records: the exit hook, the start of `file` with `parameters` as the
+// shell would show it, and the exit.
+std::vector<std::string> handOverEvents(const std::string& file, const std::string& parameters);
+
 // The name of the one folder the task made in the temporary directory; empty unless there is one.
 std::string updaterFolder(const std::filesystem::path& temp);
 

@@ -81,6 +81,11 @@ std::string programBytes(std::string_view version) {
     return header + "tarvel-launcher " + std::string(version);
 }
 
+// The release the feed offers: version 1.0.2 of the program, alone in the archive.
+Bytes nextRelease() {
+    return tarPackage({{"tarvel-launcher", programBytes("1.0.2")}});
+}
+
 Bytes bytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
@@ -129,17 +134,12 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
     // Nothing else was written: no other entry, no temporary file, nothing in the temporary folder.
     EXPECT_EQ(folderEntries(installed.folder()), std::vector<std::string>{"tarvel-launcher"});
     EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
-    EXPECT_EQ(
-        task.events.lines(),
-        (std::vector<std::string>{
-            "before exit",
-            "open " + encoding::pathToUtf8(installed.program()) + " | -a \"b c\" | dir= show=5", "exit 0"}));
+    EXPECT_EQ(task.events.lines(), handOverEvents(encoding::pathToUtf8(installed.program()), "-a \"b c\""));
 }
 
 TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManager) {
     const Installed installed;
-    const Bytes package = tarPackage({{"tarvel-launcher", programBytes("1.0.2")}});
-    TestServer server(signedFeed(package));
+    TestServer server(signedFeed(nextRelease()));
     TaskRun task;
     installed.prepare(task);
     task.folderWritable = false;
@@ -157,8 +157,7 @@ TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManag
 
 TEST(LinuxUpdate, AFailedStartLeavesTheNewVersionInPlaceAndTheLauncherRunning) {
     const Installed installed;
-    const Bytes package = tarPackage({{"tarvel-launcher", programBytes("1.0.2")}});
-    TestServer server(signedFeed(package));
+    TestServer server(signedFeed(nextRelease()));
     TaskRun task;
     installed.prepare(task);
     task.startFailure = platform::StartError::NotFound;

@@ -43,10 +43,8 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     const auto installer = task.temp() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
     std::ifstream written(installer, std::ios::binary);
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), package);
-    EXPECT_EQ(task.events.lines(), (std::vector<std::string>{"before exit",
-                                                             "open " + encoding::pathToUtf8(installer) +
-                                                                 " | /P /R /UPDATE /ARGS -a -b | dir= show=5",
-                                                             "exit 0"}));
+    EXPECT_EQ(task.events.lines(),
+              handOverEvents(encoding::pathToUtf8(installer), "/P /R /UPDATE /ARGS -a -b"));
 }
 
 TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
@@ -59,11 +57,9 @@ TEST(UpdateTask, StartsMsiexecFromSystemRootForAnMsiPackage) {
     const auto msi = task.temp() / updaterFolder(task.temp()) / "Tarvel-Launcher-1.0.2-installer.msi";
     ASSERT_TRUE(std::filesystem::exists(msi));
     EXPECT_EQ(task.events.lines(),
-              (std::vector<std::string>{
-                  "before exit",
-                  "open C:\\Windows\\System32\\msiexec.exe | /i \"" + encoding::pathToUtf8(msi) +
-                      "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\" | dir= show=5",
-                  "exit 0"}));
+              handOverEvents("C:\\Windows\\System32\\msiexec.exe",
+                             "/i \"" + encoding::pathToUtf8(msi) +
+                                 "\" /passive /promptrestart AUTOLAUNCHAPP=True LAUNCHAPPARGS=\"\""));
 }
 
 TEST(UpdateTask, AnInstallerThatCannotBeStartedLeavesTheLauncherRunning) {

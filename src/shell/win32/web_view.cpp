@@ -118,28 +118,18 @@ void WebView::serveAssets() {
 
 void WebView::guardNavigation() {
     EventRegistrationToken token{};
-    auto refuseForeign = [this](auto* args) -> HRESULT {
-        LPWSTR uri = nullptr;
-        args->get_Uri(&uri);
-        if (!isOnAllowedOrigin(takeText(uri), m_allowedOrigins)) {
-            args->put_Cancel(TRUE);
-        }
-        return S_OK;
-    };
-    m_view->add_NavigationStarting(
-        makeHandler<ICoreWebView2NavigationStartingEventHandler>(
-            [refuseForeign](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                return refuseForeign(args);
-            })
-            .get(),
-        &token);
-    m_view->add_FrameNavigationStarting(
-        makeHandler<ICoreWebView2NavigationStartingEventHandler>(
-            [refuseForeign](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-                return refuseForeign(args);
-            })
-            .get(),
-        &token);
+    // One handler for the top document and its frames.
+    const auto refuseForeign = makeHandler<ICoreWebView2NavigationStartingEventHandler>(
+        [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+            LPWSTR uri = nullptr;
+            args->get_Uri(&uri);
+            if (!isOnAllowedOrigin(takeText(uri), m_allowedOrigins)) {
+                args->put_Cancel(TRUE);
+            }
+            return S_OK;
+        });
+    m_view->add_NavigationStarting(refuseForeign.get(), &token);
+    m_view->add_FrameNavigationStarting(refuseForeign.get(), &token);
     // No window of the page's own: links leave through the opener facility.
     m_view->add_NewWindowRequested(makeHandler<ICoreWebView2NewWindowRequestedEventHandler>(
                                        [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {

@@ -3,15 +3,34 @@
 #include "app/exit_cleanup.hpp"
 #include "app/startup.hpp"
 #include "platform/executable.hpp"
+#include "platform/standard_output.hpp"
+#include "runtime/line_writer_thread.hpp"
 #include "runtime/worker_pool.hpp"
 #include "update/task_output.hpp"
 #include "update/update_task.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 namespace launcher::app {
 
+namespace {
+
+// Progress lines are written by a thread of their own: standard output may be a pipe nobody reads,
+// and a write blocked on it must never hold up the download or the page's fetches on the network
+// thread. What does not fit the pipe's worth of queue is dropped.
+runtime::LineWriterThread& progressLines() {
+    static auto* const writer = new runtime::LineWriterThread(
+        [](std::string_view line) { platform::writeStandardOutputLine(line); }, 64 * 1024);
+    return *writer;
+}
+
+} // namespace
+
 void updateSetupHook(const AppHandle& handle) {
+    // The last lines ("download finished") go out before the hand-over ends the process, unless
+    // nobody reads them.
+    atExitCleanUp([] { progressLines().drain(std::chrono::seconds(2)); });
     const LauncherConfig& config = *handle.context->config;
     update::UpdateTaskInputs inputs{config.plugins.at("updater"),
                                     update::runningApplication(config.productName, config.version,
@@ -19,7 +38,7 @@ void updateSetupHook(const AppHandle& handle) {
                                                                runExitCleanUp)};
     update::UpdateTaskServices services{sharedHttpClient(), runtime::WorkerPool::shared(),
                                         update::systemInstallServices(),
-                                        [](std::string_view line) { update::writeLine(stdout, line); },
+                                        [](std::string_view line) { progressLines().post(std::string(line)); },
                                         [](std::string_view line) { update::writeLine(stderr, line); }};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }

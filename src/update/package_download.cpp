@@ -2,7 +2,9 @@
 
 #include "net/content_length.hpp"
 #include "platform/large_pages.hpp"
+#include "encoding/ascii_case.hpp"
 #include "update/package_verifier.hpp"
+#include "update/signed_version.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/updater_request.hpp"
 
@@ -27,6 +29,7 @@ struct Download {
     net::HttpClient& http;
     const net::TransferId transfer;
     std::string url;
+    std::string version; // as the feed offers it
     DownloadProgress progress;
     // A malformed key or signature is reported where verification would be: after the download.
     std::expected<PackageVerifier, UpdaterError> verifier;
@@ -89,13 +92,27 @@ std::expected<Package, UpdaterError> Download::verify() {
     if (!verified) {
         return std::unexpected(std::move(verified.error()));
     }
+    if (auto bound = checkSignedVersion(verifier->trustedComment(), version); !bound) {
+        return std::unexpected(std::move(bound.error()));
+    }
     return std::move(package);
+}
+
+// A package named by a plain-http address could be watched or held up on the way, even though its
+// signature still holds; only the settings' explicit permission allows it, as for the feed.
+bool isPlainHttp(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    return colon != std::string_view::npos && encoding::equalsIgnoringAsciiCase(url.substr(0, colon), "http");
 }
 
 } // namespace
 
 void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
                      DownloadProgress progress, PackageDone done) {
+    if (isPlainHttp(update.downloadUrl) && !update.settings.dangerousInsecureTransportProtocol) {
+        done(std::unexpected(transferError(update.downloadUrl, "a package address over plain http refused")));
+        return;
+    }
     // The time-out of the check is not carried over: a large package may take as long as it takes.
     auto request = updaterRequest(update.downloadUrl, {update.headers, packageMediaType, update.settings,
                                                        std::nullopt, update.proxy, update.noProxy});
@@ -105,6 +122,7 @@ void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const Ava
     }
     auto download = std::make_shared<Download>(http, update.settings.pubkey, update.signature);
     download->url = update.downloadUrl;
+    download->version = update.version;
     download->progress = std::move(progress);
     http.start(
         download->transfer, std::move(*request),

@@ -9,6 +9,7 @@
 #include <expected>
 #include <sodium.h>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ public:
     // A prehashed ("ED") signature hashes each piece as it comes; a legacy ("Ed") one keeps a copy,
     // so a caller that holds the whole package anyway verifies a legacy one with verify() instead.
     SignatureAlgorithm algorithm() const { return m_signature.algorithm; }
+
+    // The signed comment; to be trusted only once verification has succeeded.
+    const std::string& trustedComment() const { return m_signature.trustedComment; }
 
     void update(std::span<const std::uint8_t> piece);
 

@@ -33,10 +33,24 @@ KillAt* readKillAt() {
     return killAt;
 }
 
+std::function<void(std::string_view)>& faultPointAction() {
+    static auto* action = new std::function<void(std::string_view)>();
+    return *action;
+}
+
 } // namespace
+
+void onFaultPoint(std::function<void(std::string_view step)> action) {
+    if constexpr (build::testHooks) {
+        faultPointAction() = std::move(action);
+    }
+}
 
 void faultPoint(std::string_view step) {
     if constexpr (build::testHooks) {
+        if (const auto& action = faultPointAction()) {
+            action(step);
+        }
         static KillAt* const killAt = readKillAt();
         if (killAt != nullptr && killAt->step == step && ++killAt->reached == killAt->occurrence) {
             ::raise(SIGKILL);

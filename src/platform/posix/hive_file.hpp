@@ -18,6 +18,11 @@ std::expected<std::string, std::string> readWholeFile(const std::filesystem::pat
 std::expected<void, std::string> replaceFileAtomically(const std::filesystem::path& file,
                                                        std::string_view content);
 
+// Removes the temporary files replaceFileAtomically leaves beside `file` when its writer is killed
+// mid-write. Only for a caller that holds the lock every writer of `file` holds while it writes:
+// no writer is then alive, so every such file is abandoned.
+void removeAbandonedReplacements(const std::filesystem::path& file);
+
 // How a registry replaces its hive file. The default is replaceFileAtomically; tests hand in one
 // that fails on purpose.
 using HiveReplacer = std::function<std::expected<void, std::string>(const std::filesystem::path& file,

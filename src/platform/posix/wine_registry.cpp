@@ -64,6 +64,8 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
         }
         m_lock.emplace(std::move(*lock));
         faultPoint("hive-locked");
+        // Every writer of the hive holds this lock while it writes; what a killed one left goes.
+        removeAbandonedReplacements(m_prefix.userHive());
     }
     std::expected<void, RegistryError> opened;
     std::optional<std::vector<HiveValue>> exported;
@@ -83,6 +85,9 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
         opened = std::unexpected(hive.error());
     } else if (hive->createKey(subKey, HiveTime::now())) {
         opened = storeHive(*hive);
+        if (opened && m_prefix.serverRunning()) {
+            opened = m_tool.createKey(subKey); // see setStringValues
+        }
     }
     if (!opened) {
         releaseLockIfIdle();
@@ -172,13 +177,7 @@ std::expected<void, RegistryError> WineRegistry::setStringValues(RegistryKey key
     }
     open->second.exported.reset();
     if (m_prefix.serverRunning()) {
-        // The server holds the live hive; `wine reg add` changes one value per call.
-        for (const auto& value : values) {
-            if (auto written = m_tool.setString(open->second.path, value.name, value.text); !written) {
-                return written;
-            }
-        }
-        return {};
+        return setThroughServer(open->second.path, values);
     }
     auto hive = loadHive();
     if (!hive) {
@@ -191,7 +190,26 @@ std::expected<void, RegistryError> WineRegistry::setStringValues(RegistryKey key
             return std::unexpected(RegistryError::Failed); // the key was deleted meanwhile
         }
     }
-    return storeHive(*hive);
+    if (auto stored = storeHive(*hive); !stored) {
+        return stored;
+    }
+    // A server that started since the check above may have loaded the old file; it would write
+    // that back over ours once anything changes its registry. It gets the same values too.
+    if (m_prefix.serverRunning()) {
+        return setThroughServer(open->second.path, values);
+    }
+    return {};
+}
+
+std::expected<void, RegistryError> WineRegistry::setThroughServer(std::u16string_view path,
+                                                                  std::span<const RegistryString> values) const {
+    // The server holds the live hive; `wine reg add` changes one value per call.
+    for (const auto& value : values) {
+        if (auto written = m_tool.setString(path, value.name, value.text); !written) {
+            return written;
+        }
+    }
+    return {};
 }
 
 void WineRegistry::closeKey(RegistryKey key) {

@@ -54,6 +54,8 @@ private:
 
     std::expected<WineHive, RegistryError> loadHive() const;
     std::expected<void, RegistryError> storeHive(const WineHive& hive) const;
+    std::expected<void, RegistryError> setThroughServer(std::u16string_view path,
+                                                        std::span<const RegistryString> values) const;
     std::expected<HiveValue, RegistryError> lookup(RegistryKey key, std::u16string_view name);
     void releaseLockIfIdle();
 

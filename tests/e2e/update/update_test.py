@@ -268,6 +268,24 @@ class SelfUpdate(unittest.TestCase):
             session.run(["wmctrl", "-c", "Тарвель"])
             wait_for(lambda: process_ended(pid), timeout=30)
 
+    def test_a_standard_output_nobody_reads_does_not_stall_the_update(self):
+        # 64 MiB that do not compress: some four thousand progress lines, far more than a pipe holds.
+        self.package = tar_package([(PROGRAM, self.new_build), ("padding", os.urandom(64 << 20))])
+        self.signature = signed(self.make("signing-large"), self.package, SECRET_KEY)
+        self.offer("1.0.2")
+        never_read, write_end = os.pipe()
+        self.addCleanup(os.close, never_read)
+        with XSession(1600, 900) as session:
+            env = dict(session.env, **self.environment())
+            process = subprocess.Popen([self.program], env=env, stdout=write_end, stderr=subprocess.PIPE, text=True)
+            os.close(write_end)
+            _, stderr = process.communicate(timeout=180)
+            self.assertEqual(process.returncode, 0, stderr)
+            self.assertEqual(file_sha256(self.program), sha256(self.new_build))
+            _, pid = self.new_version_window(session)
+            session.run(["wmctrl", "-c", "Тарвель"])
+            wait_for(lambda: process_ended(pid), timeout=30)
+
     def test_a_system_install_leaves_the_update_to_the_package_manager(self):
         # The program as the Debian package stamps it: the launcher never replaces it.
         subprocess.run([STAMP_TOOL, self.program, "deb"], check=True, capture_output=True)

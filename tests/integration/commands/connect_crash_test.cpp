@@ -85,6 +85,10 @@ TEST(ConnectCrash, AKilledWriterLeavesTheOldHiveOrTheNewOneWhole) {
             const auto repaired = platform::WineHive::parse(prefix.hive());
             ASSERT_TRUE(repaired.has_value());
             EXPECT_EQ(repaired->values(u"Software\\RAGE-MP"), settings(true));
+            // It also removed what the killed one had left.
+            for (const auto& entry : std::filesystem::directory_iterator(prefix.folder())) {
+                EXPECT_EQ(entry.path().filename(), "user.reg");
+            }
             // The updater start is detached; its record may come a moment later.
             for (int wait = 0; wait < 100 && wine.runs().empty(); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

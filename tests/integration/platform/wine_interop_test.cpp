@@ -2,11 +2,14 @@
 // one Wine reads, and while a wineserver runs the layer's `wine reg` route reaches it.
 #include "commands/connect.hpp"
 #include "commands/registry_text.hpp"
+#include "platform/posix/fault_point.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/wine_reg_tool.hpp"
 #include "platform/posix/wine_registry.hpp"
 #include "support/temp_prefix.hpp"
+
+#include "build_settings.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -172,6 +175,47 @@ TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
     ASSERT_TRUE(key.has_value());
     const ScopedKey scoped(registry, *key);
     EXPECT_EQ(commands::readRegistryText(registry, *key, u"rage_path"), u"D:\\Игры\\RAGE");
+}
+
+// A server that starts while the launcher writes the hive itself loads the old file, and writes
+// that back over the new one once anything changes its registry: the launcher, seeing it running
+// after the write, gives it the same values.
+TEST_F(RealWine, AServerThatStartsDuringADirectWriteKeepsTheNewValues) {
+    if (!build::testHooks) {
+        GTEST_SKIP() << "the fault points exist only in a build with test hooks";
+    }
+    waitForServerExit();
+    WineRegistry registry{WinePrefix(prefix())};
+    const auto key = registry.createKey(u"Software\\RAGE-MP", readWrite);
+    ASSERT_TRUE(key.has_value());
+    const ScopedKey scoped(registry, *key);
+    ASSERT_TRUE(registry.setStringValue(*key, u"rage_path", u"C:\\RAGEMP").has_value());
+    ASSERT_FALSE(WinePrefix(prefix()).serverRunning());
+
+    // Just before the new file replaces the old one: a server starts, and a client makes it load
+    // the registry as it then is.
+    onFaultPoint([](std::string_view step) {
+        if (step == "hive-temp-synced") {
+            runServer({"-p"});
+            runWine({"reg", "query", "HKCU\\Software\\RAGE-MP"});
+        }
+    });
+    const RegistryString written[] = {{u"launch2.ip", u"v2.korvan.invalid"}, {u"launch2.port", u"22006"}};
+    const auto set = registry.setStringValues(*key, written);
+    onFaultPoint(nullptr);
+    ASSERT_TRUE(set.has_value());
+    ASSERT_TRUE(WinePrefix(prefix()).serverRunning());
+
+    // Something else changes the registry, and the server ends and saves it.
+    ASSERT_EQ(runWine({"reg", "add", "HKCU\\Software\\Tarvel-Other", "/v", "x", "/d", "y", "/f"}), 0);
+    runServer({"-k"});
+    waitForServerExit();
+    const auto hive = WineHive::parse(testing::readFile(prefix() / "user.reg"));
+    ASSERT_TRUE(hive.has_value());
+    const HiveValue* ip = hive->findValue(u"Software\\RAGE-MP", u"launch2.ip");
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->data, hiveStringData(u"v2.korvan.invalid"));
+    EXPECT_NE(hive->findValue(u"Software\\Tarvel-Other", u"x"), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The download and its verification against a real HTTPS server on loopback.
 #include "support/async_result.hpp"
+#include "support/free_port.hpp"
 #include "update/package_download.hpp"
 #include "update_loopback.hpp"
 
@@ -184,6 +185,66 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::Http);
     EXPECT_FALSE(pieces.empty());
+}
+
+} // namespace
+} // namespace launcher::update::testing
+
+namespace launcher::update::testing {
+namespace {
+
+// The release may bind its version in the signed trusted comment (tab-separated fields, as
+// minisign's own); the unsigned manifest cannot then pass an old package off as a newer one.
+TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
+    const Bytes package = nsisPackage();
+    struct Case {
+        const char* trustedComment;
+        std::optional<std::string> error; // none: accepted
+    };
+    const std::vector<Case> cases = {
+        {"timestamp:1700000000\tfile:Tarvel-Launcher-1.0.2-setup.exe\tversion:1.0.2", std::nullopt},
+        {"version:v1.0.2", std::nullopt},
+        {"release 1.0.0", std::nullopt}, // no version field: accepted as ever
+        {"timestamp:1700000000\tversion:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"version:", "the package is signed as version  but offered as version 1.0.2"},
+    };
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    for (const Case& c : cases) {
+        for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
+            net::HttpClient http;
+            const Download seen = downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
+            if (c.error) {
+                ASSERT_FALSE(seen.result.has_value()) << c.trustedComment;
+                EXPECT_EQ(seen.result.error().message, *c.error);
+            } else {
+                EXPECT_TRUE(seen.result.has_value())
+                    << c.trustedComment << ": " << (seen.result ? "" : seen.result.error().message);
+            }
+        }
+    }
+}
+
+// A package named by a plain-http address is not fetched, unless the settings allow insecure
+// transport (then it is tried: here nobody listens, so the connection fails).
+TEST(PackageDownload, APlainHttpPackageAddressIsRefusedUnlessInsecureTransportIsAllowed) {
+    const std::string url = "http://127.0.0.1:" + std::to_string(test::unusedLoopbackPort()) + "/package";
+    for (const bool allowed : {false, true}) {
+        AvailableUpdate update = offer(trustedKey().sign(nsisPackage()));
+        update.downloadUrl = url;
+        update.settings.dangerousInsecureTransportProtocol = allowed;
+        net::HttpClient http;
+        const Download seen = downloadNow(http, update);
+        ASSERT_FALSE(seen.result.has_value());
+        const std::string refusal = "error sending request for url (" + url + "): a package address over plain http refused";
+        if (allowed) {
+            EXPECT_NE(seen.result.error().message, refusal);
+            EXPECT_TRUE(seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
+                << seen.result.error().message;
+        } else {
+            EXPECT_EQ(seen.result.error().message, refusal);
+        }
+    }
 }
 
 } // namespace

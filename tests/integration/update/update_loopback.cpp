@@ -28,8 +28,8 @@ std::string base64(std::string_view bytes) {
 
 SigningKey::SigningKey(std::string_view name) : m_name(name), m_publicKey(test::minisignPublicKey(name)) {}
 
-std::string SigningKey::sign(const Bytes& package, SignatureForm form) const {
-    return test::minisignSignature(m_name, package, form, "release 1.0.2");
+std::string SigningKey::sign(const Bytes& package, SignatureForm form, std::string_view trustedComment) const {
+    return test::minisignSignature(m_name, package, form, trustedComment);
 }
 
 std::string alteredSignature(const std::string& signature) {

@@ -35,7 +35,8 @@ public:
 
     const std::string& publicKey() const { return m_publicKey; } // Base64 of the .pub file
     // Base64 of the .minisig file for `package`.
-    std::string sign(const Bytes& package, SignatureForm form = SignatureForm::Prehashed) const;
+    std::string sign(const Bytes& package, SignatureForm form = SignatureForm::Prehashed,
+                     std::string_view trustedComment = "release 1.0.2") const;
 
 private:
     std::string m_name;

@@ -2,6 +2,7 @@
 
 #include "app/exit_cleanup.hpp"
 #include "app/startup.hpp"
+#include "app/update_progress_event.hpp"
 #include "platform/executable.hpp"
 #include "platform/standard_output.hpp"
 #include "runtime/line_writer_thread.hpp"
@@ -36,10 +37,12 @@ void updateSetupHook(const AppHandle& handle) {
                                     update::runningApplication(config.productName, config.version,
                                                                handle.arguments, platform::executablePath(),
                                                                runExitCleanUp)};
-    update::UpdateTaskServices services{sharedHttpClient(), runtime::WorkerPool::shared(),
+    update::UpdateTaskServices services{sharedHttpClient(),
+                                        runtime::WorkerPool::shared(),
                                         update::systemInstallServices(),
                                         [](std::string_view line) { progressLines().post(std::string(line)); },
-                                        [](std::string_view line) { update::writeLine(stderr, line); }};
+                                        [](std::string_view line) { update::writeLine(stderr, line); },
+                                        showUpdateProgress};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

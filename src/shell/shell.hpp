@@ -69,6 +69,16 @@ std::expected<void, std::string> openWithDefaultHandler(const std::string& uri);
 // The open window with this label, or nothing. Main thread only.
 WindowControls* findWindow(std::string_view label);
 
+// Prefix of the DOM event the page sees for a host event: "tarvel:" followed by its name.
+inline constexpr std::string_view pageEventPrefix = "tarvel:";
+
+// Sends the host event `name` with the JSON value `detailJson` to the page of the window
+// `windowLabel`, where a CustomEvent "tarvel:<name>" with that detail is dispatched on `window` (the
+// injected script's `listen` subscribes to it). Only the top frame gets it, and only while it shows
+// the program's own origin; without such a page, or without the window, the event is dropped.
+// Main thread only; other threads go through runtime::postToMainThread.
+void sendPageEvent(std::string_view windowLabel, std::string_view name, std::string_view detailJson);
+
 // Runs the event loop until the last window has closed. Returns the process exit status.
 int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv);
 

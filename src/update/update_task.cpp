@@ -1,6 +1,7 @@
 #include "update/update_task.hpp"
 
 #include "update/package_download.hpp"
+#include "update/progress_throttle.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
@@ -11,36 +12,55 @@ namespace launcher::update {
 
 namespace {
 
-// What the steps of one run share: the services and the running total of package bytes, which
-// only the chunk callback touches, one piece after the other.
+// What the steps of one run share: the services, the running total of package bytes and the
+// throttle of the window's reports, which only the chunk callback touches, one piece after the other.
 struct TaskState {
     UpdateTaskServices services;
     TaskEnded ended;
     std::uint64_t downloaded = 0;
+    ProgressThrottle throttle{};
+
+    void show(const UpdateProgress& progress) const {
+        if (services.showProgress) {
+            services.showProgress(progress);
+        }
+    }
 
     void failAt(std::string_view place, UpdaterError error) {
         ended(std::unexpected(TaskFailure{place, std::move(error)}));
+    }
+
+    // After the download has begun, the window learns of the failure too.
+    void failDownloadAt(std::string_view place, UpdaterError error) {
+        show({UpdatePhase::Failed, downloaded, std::nullopt});
+        failAt(place, std::move(error));
     }
 };
 
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
     state->downloaded = 0;
-    DownloadProgress progress{[state](std::uint64_t length, std::optional<std::uint64_t> total) {
-                                  state->downloaded += length;
-                                  state->services.printLine(progressLine(state->downloaded, total));
-                              },
-                              [state] { state->services.printLine("download finished"); }};
+    state->show({UpdatePhase::Downloading, 0, std::nullopt}); // the size comes with the first piece
+    DownloadProgress progress{
+        [state](std::uint64_t length, std::optional<std::uint64_t> total) {
+            state->downloaded += length;
+            state->services.printLine(progressLine(state->downloaded, total));
+            if (state->throttle.admit(state->downloaded, total, ProgressThrottle::Clock::now())) {
+                state->show({UpdatePhase::Downloading, state->downloaded, total});
+            }
+        },
+        [state] { state->services.printLine("download finished"); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
     downloadPackage(state->services.http, state->services.pool, offer, std::move(progress),
                     [state, update = std::move(update)](std::expected<Package, UpdaterError> package) {
                         // On a worker: writing the installer and the hand-over happen here.
                         if (!package) {
-                            state->failAt("download", std::move(package.error()));
+                            state->failDownloadAt("download", std::move(package.error()));
                             return;
                         }
+                        state->show({UpdatePhase::Installing, state->downloaded, package->size()});
                         auto installed = installUpdate(*package, *update, state->services.install);
                         if (!installed) {
-                            state->failAt("install", std::move(installed.error()));
+                            state->failDownloadAt("install", std::move(installed.error()));
                             return;
                         }
                         state->ended({});

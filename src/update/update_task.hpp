@@ -6,6 +6,7 @@
 #include "runtime/worker_pool.hpp"
 #include "update/self_updater.hpp"
 #include "update/update_installation.hpp"
+#include "update/update_progress.hpp"
 #include "update/updater_error.hpp"
 
 #include <expected>
@@ -27,6 +28,10 @@ struct UpdateTaskServices {
     InstallServices install;
     std::function<void(std::string_view)> printLine;     // standard output
     std::function<void(std::string_view)> reportFailure; // standard error: failures and notices
+    // The window's view of the download (may be empty): the start, progress at most once per whole
+    // percent (or per ProgressThrottle interval), "installing" just before the installation, and
+    // "failed" when the download or installation fails. From the task's threads, in that order.
+    std::function<void(const UpdateProgress&)> showProgress = {};
 };
 
 // The place in the task where an error was taken as fatal, and the error.

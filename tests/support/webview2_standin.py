@@ -123,8 +123,14 @@ class LauncherRun:
         replies = {}
         for posted in self.events("postedJson"):
             envelope = json.loads(posted["json"])
-            replies[envelope["id"]] = json.loads(envelope["text"])
+            if "id" in envelope:
+                replies[envelope["id"]] = json.loads(envelope["text"])
         return replies
+
+    def page_events(self, name):
+        """The details of the host events `name` posted to the page ({"event", "detail"}), in order."""
+        envelopes = [json.loads(posted["json"]) for posted in self.events("postedJson")]
+        return [envelope["detail"] for envelope in envelopes if envelope.get("event") == name]
 
     def wait_until(self, condition, what, timeout=60):
         """Polls `condition` while the program runs."""

@@ -1,11 +1,14 @@
 // The host injects `window.__TARVEL__` before any page script runs. Every host call goes
-// through `invoke`, which rejects with the host's plain error value (not an Error object).
+// through `invoke`, which rejects with the host's plain error value (not an Error object); host
+// events arrive through `listen`.
 
 export type InvokeArgs = Record<string, unknown> | ArrayBuffer | Uint8Array;
 
 export interface HostBridge {
   metadata: { currentWindow: { label: string } };
   invoke(cmd: string, args?: InvokeArgs): Promise<unknown>;
+  /** Calls `handler` with the JSON value of each host event `event`; returns the unsubscribe. */
+  listen?(event: string, handler: (detail: unknown) => void): () => void;
 }
 
 declare global {
@@ -22,6 +25,12 @@ export function invoke<T = unknown>(cmd: string, args?: InvokeArgs): Promise<T> 
   } catch (error) {
     return Promise.reject(error);
   }
+}
+
+/** Listens to a host event; without a host (a plain browser) nothing ever arrives. */
+export function onHostEvent(event: string, handler: (detail: unknown) => void): () => void {
+  const listen = window.__TARVEL__?.listen;
+  return listen ? listen(event, handler) : () => {};
 }
 
 // Window requests are fired and forgotten: the page does not handle their failure, which the

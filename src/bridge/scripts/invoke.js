@@ -1,5 +1,6 @@
 // Injected at document start into the top frame of every page the shell loads from the asset
-// origin. Defines window.__TARVEL__: the page's invoke entry point and its window's labels.
+// origin. Defines window.__TARVEL__: the page's invoke entry point, the listening point for host
+// events and its window's labels.
 // The host fills in the three constants below and the transport of its web view: a function that
 // sends a message's text and resolves with the reply's text. The call key never leaves this closure.
 (() => {
@@ -15,6 +16,8 @@
   const btoa = window.btoa.bind(window);
   const atob = window.atob.bind(window);
   const fromCharCode = String.fromCharCode;
+  const addListener = window.addEventListener.bind(window);
+  const removeListener = window.removeEventListener.bind(window);
 
   const encodeBytes = (view) => {
     let binary = '';
@@ -76,6 +79,16 @@
     );
   };
 
+  // Every web view delivers a host event the same way: a CustomEvent "tarvel:<name>" on window whose
+  // detail is the event's JSON value (see shell::sendPageEvent). Returns the function that stops
+  // listening.
+  const listen = (event, handler) => {
+    const type = `tarvel:${String(event)}`;
+    const listener = (domEvent) => handler(domEvent.detail);
+    addListener(type, listener);
+    return () => removeListener(type, listener);
+  };
+
   Object.defineProperty(window, '__TARVEL__', {
     value: Object.freeze({
       metadata: Object.freeze({
@@ -83,6 +96,7 @@
         currentWebview: Object.freeze({ label: webviewLabel }),
       }),
       invoke,
+      listen,
     }),
     enumerable: false,
     writable: false,

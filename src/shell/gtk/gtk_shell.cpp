@@ -118,6 +118,17 @@ WindowControls* findWindow(std::string_view label) {
     return nullptr;
 }
 
+void sendPageEvent(std::string_view windowLabel, std::string_view name, std::string_view detailJson) {
+    if (gtk::runningShell == nullptr) {
+        return;
+    }
+    for (const auto& window : gtk::runningShell->windows) {
+        if (window->label() == windowLabel) {
+            gtk::dispatchPageEvent(*window, name, detailJson, allowedPageOrigins(gtk::runningShell->config));
+        }
+    }
+}
+
 int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** argv) {
     gtk::ShellState state{
         .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};

@@ -1,7 +1,10 @@
 #include "shell/gtk/page_bridge.hpp"
 
+#include "shell/page_origins.hpp"
+
 #include <jsc/jsc.h>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace launcher::shell::gtk {
 
@@ -51,7 +54,30 @@ gboolean onMessage(WebKitUserContentManager* /*manager*/, JSCValue* value, WebKi
     return TRUE;
 }
 
+// ASCII-only JSON, so that no character of a value can end the script's string or line.
+std::string asciiJson(const nlohmann::json& value) {
+    return value.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
+}
+
 } // namespace
+
+void dispatchPageEvent(MainWindow& window, std::string_view name, std::string_view detailJson,
+                       const std::vector<std::string>& origins) {
+    const gchar* uri = webkit_web_view_get_uri(window.view());
+    if (uri == nullptr || !isOnAllowedOrigin(uri, origins)) {
+        return;
+    }
+    const nlohmann::json detail = nlohmann::json::parse(detailJson, nullptr, false);
+    if (detail.is_discarded()) {
+        return;
+    }
+    const std::string type = std::string(pageEventPrefix) + std::string(name);
+    const std::string script = "window.dispatchEvent(new CustomEvent(" + asciiJson(type) +
+                               ", { detail: " + asciiJson(detail) + " })); undefined;";
+    // The main frame, in the page's own script world: where the injected script listens.
+    webkit_web_view_evaluate_javascript(window.view(), script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+}
 
 void connectPageBridge(MainWindow& window, const ShellHooks& hooks,
                        const std::vector<std::string>& /*origins*/) {

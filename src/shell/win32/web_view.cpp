@@ -58,6 +58,24 @@ void WebView::resize(RECT area) {
     }
 }
 
+void WebView::sendPageEvent(std::string_view name, std::string_view detailJson) {
+    if (!m_view) {
+        return;
+    }
+    LPWSTR source = nullptr;
+    if (FAILED(m_view->get_Source(&source)) || !isOnAllowedOrigin(takeText(source), m_allowedOrigins)) {
+        return;
+    }
+    nlohmann::json detail = nlohmann::json::parse(detailJson, nullptr, false);
+    if (detail.is_discarded()) {
+        return;
+    }
+    const nlohmann::json envelope = {{"event", std::string(name)}, {"detail", std::move(detail)}};
+    m_view->PostWebMessageAsJson(
+        platform::utf8ToWide(envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace))
+            .c_str());
+}
+
 void WebView::configure() {
     // Where the page paints nothing, the window behind it shows: WebView2 supports only fully
     // transparent or opaque backgrounds.

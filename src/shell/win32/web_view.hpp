@@ -7,6 +7,7 @@
 #include "shell/win32/main_window.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -27,6 +28,10 @@ public:
     ~WebView();
 
     void resize(RECT area);
+
+    // Posts the host event to the top frame as {event, detail} while it shows an allowed origin
+    // (see sendPageEvent); the page transport turns it into the page's DOM event.
+    void sendPageEvent(std::string_view name, std::string_view detailJson);
 
 private:
     void configure();

@@ -142,6 +142,17 @@ WindowControls* findWindow(std::string_view label) {
     return nullptr;
 }
 
+void sendPageEvent(std::string_view windowLabel, std::string_view name, std::string_view detailJson) {
+    if (win32::runningShell == nullptr) {
+        return;
+    }
+    for (const auto& open : win32::runningShell->windows) {
+        if (open->window->label() == windowLabel && open->view) {
+            open->view->sendPageEvent(name, detailJson);
+        }
+    }
+}
+
 int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char** /*argv*/) {
     using namespace win32;
     const auto loader = loadWebView2();

@@ -200,6 +200,7 @@ const input = JSON.parse(require('fs').readFileSync(0, 'utf8'));
 const load = (top) => {
   const posted = [];
   const listeners = [];
+  const events = new EventTarget();
   const window = {
     chrome: {
       webview: {
@@ -207,7 +208,10 @@ const load = (top) => {
         addEventListener: (type, listener) => listeners.push(listener),
       },
     },
-    addEventListener() {}, document: { addEventListener() {} }, btoa, atob,
+    addEventListener: events.addEventListener.bind(events),
+    removeEventListener: events.removeEventListener.bind(events),
+    dispatchEvent: events.dispatchEvent.bind(events), CustomEvent,
+    document: { addEventListener() {} }, btoa, atob,
   };
   window.window = window;
   window.top = top ? window : {};
@@ -221,9 +225,13 @@ const load = (top) => {
   const pending = top.window.__TARVEL__.invoke('connect', { ip: 'v2.korvan.invalid' });
   for (const listener of top.listeners) listener({ data: input.reply });
   const value = await pending;
+  // A host event on the same channel reaches the page's listener.
+  const heard = [];
+  top.window.__TARVEL__.listen('update-progress', (detail) => heard.push(detail));
+  for (const listener of top.listeners) listener({ data: input.event });
   console.log(JSON.stringify({
     frame: typeof frame.window.__TARVEL__, framePosted: frame.posted, posted: top.posted,
-    value: value === undefined ? 'undefined' : value,
+    value: value === undefined ? 'undefined' : value, heard,
   }));
 })();
 """
@@ -295,8 +303,10 @@ class PageCalls(unittest.TestCase):
         script = scripts[0]["javaScript"]
         key = re.search(r'const callKey = "([0-9a-f]{64})";', script).group(1)
         replies = (json.loads(event["json"]) for event in self.launcher.events("postedJson"))
-        reply = next(envelope for envelope in replies if envelope["id"] == 1)
-        node = subprocess.run(["node", "-e", PAGE_SIDE], input=json.dumps({"script": script, "reply": reply}),
+        reply = next(envelope for envelope in replies if envelope.get("id") == 1)
+        event = {"event": "update-progress", "detail": {"phase": "installing", "received": 5, "total": 5}}
+        node = subprocess.run(["node", "-e", PAGE_SIDE],
+                              input=json.dumps({"script": script, "reply": reply, "event": event}),
                               capture_output=True, text=True, check=True, timeout=60)
         found = json.loads(node.stdout)
         self.assertEqual((found["frame"], found["framePosted"]), ("undefined", []))
@@ -305,6 +315,7 @@ class PageCalls(unittest.TestCase):
         self.assertEqual([(message["id"], json.loads(message["text"])) for message in posted], [
             (1, {"cmd": "connect", "key": key, "payload": {"json": {"ip": "v2.korvan.invalid"}}})])
         self.assertIsNone(found["value"])
+        self.assertEqual(found["heard"], [event["detail"]])
 
     def test_the_view_never_leaves_the_asset_origin(self):
         navigations = [(event["uri"], event["frame"], event["cancelled"])

@@ -26,6 +26,9 @@ const listen = (target) => (type, listener) => {
   listeners[`${target}:${type}`] = listener;
 };
 globalThis.addEventListener = listen('window');
+globalThis.removeEventListener = (type, listener) => {
+  if (listeners[`window:${type}`] === listener) delete listeners[`window:${type}`];
+};
 globalThis.document = { addEventListener: listen('document'), baseURI: 'tarvel://localhost/index.html' };
 
 window.webkit = {

@@ -47,11 +47,20 @@
   ];
   await new Promise((resolve) => setTimeout(resolve, 0));
 
+  // A host event as every shell delivers it: the DOM event "tarvel:<name>" on window.
+  const events = [];
+  const stop = window.__TARVEL__.listen('update-progress', (detail) => events.push(detail));
+  listeners['window:tarvel:update-progress']({ detail: { phase: 'downloading', received: 1, total: 2 } });
+  stop();
+  const stopped = !('window:tarvel:update-progress' in listeners);
+
   const descriptor = Object.getOwnPropertyDescriptor(window, '__TARVEL__');
   console.log(JSON.stringify({
     posted,
     outcomes,
     clicks,
+    events,
+    stopped,
     metadata: window.__TARVEL__.metadata,
     locked: !descriptor.writable && !descriptor.configurable && Object.isFrozen(window.__TARVEL__),
   }));

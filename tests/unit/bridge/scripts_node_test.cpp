@@ -75,6 +75,8 @@ TEST(InjectedScriptUnderNode, TalksTheWireFormatBothWays) {
     EXPECT_EQ(result.at("outcomes"), outcomes);
     EXPECT_EQ(result.at("clicks"),
               nlohmann::json({true, true, true, false, false, false, false, false, false}));
+    EXPECT_EQ(result.at("events"), nlohmann::json::parse(R"([{"phase": "downloading", "received": 1, "total": 2}])"));
+    EXPECT_EQ(result.at("stopped"), true);
     EXPECT_EQ(result.at("metadata"), (nlohmann::json{{"currentWindow", {{"label", "main"}}},
                                                      {"currentWebview", {{"label", "ma\"in\u2028"}}}}));
     EXPECT_EQ(result.at("locked"), true);

@@ -11,11 +11,10 @@ import unittest
 
 from feed_server import FeedServer
 from update_packages import make_key_pair, manifest_route, signed
-from webview2_standin import LauncherRun, close_window, wait_for_file
+from webview2_standin import LauncherRun, build_files, close_window, wait_for_file
 from wine_display import WineDisplay, windows_path
 
-PROGRAM = os.environ["LAUNCHER_PROGRAM"]
-STANDIN = os.environ["LAUNCHER_WEBVIEW2_STANDIN"]
+PROGRAM, STANDIN, _ = build_files()
 PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
 PACKAGE_URL = f"https://launcher.tarvel.invalid{PACKAGE_PATH}"
 

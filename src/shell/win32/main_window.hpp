@@ -1,5 +1,5 @@
 // One top-level Win32 window for a web view, built from a `WindowSpec`: no system frame or shadow,
-// its client area the spec's size in logical pixels times its monitor's scale, centred.
+// its client area the WindowSpec's size in logical pixels times its monitor's scale, centred.
 #pragma once
 
 #include "shell/shell.hpp"

@@ -1,6 +1,7 @@
 #include "platform/posix/hive_file.hpp"
 
 #include "platform/posix/fault_point.hpp"
+#include "platform/posix/file_write.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -17,20 +18,6 @@ namespace {
 
 std::string systemError(std::string_view what) {
     return std::string(what) + ": " + std::strerror(errno);
-}
-
-bool writeAll(int fd, std::string_view content) {
-    while (!content.empty()) {
-        const ssize_t written = ::write(fd, content.data(), content.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 } // namespace

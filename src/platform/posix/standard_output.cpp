@@ -1,6 +1,7 @@
 #include "platform/standard_output.hpp"
 
-#include <cerrno>
+#include "platform/posix/file_write.hpp"
+
 #include <string>
 #include <unistd.h>
 
@@ -9,18 +10,8 @@ namespace launcher::platform {
 bool writeStandardOutputLine(std::string_view line) {
     std::string bytes(line);
     bytes += '\n';
-    std::string_view left = bytes;
-    while (!left.empty()) {
-        const ssize_t written = ::write(STDOUT_FILENO, left.data(), left.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false; // closed, or a pipe whose reader is gone (SIGPIPE is ignored)
-        }
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    // Fails on a closed stream, or a pipe whose reader is gone (SIGPIPE is ignored).
+    return writeAll(STDOUT_FILENO, bytes);
 }
 
 } // namespace launcher::platform

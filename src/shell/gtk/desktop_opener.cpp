@@ -1,3 +1,4 @@
+#include "shell/gtk/engine_settings.hpp"
 #include "shell/shell.hpp"
 
 #include <gio/gio.h>
@@ -5,9 +6,17 @@
 namespace launcher::shell {
 
 std::expected<void, std::string> openWithDefaultHandler(const std::string& uri) {
+    // The handler (a browser, say) gets the user's environment, not the engine settings that were
+    // chosen for the launcher's own window.
+    GAppLaunchContext* launch = g_app_launch_context_new();
+    for (const std::string& name : gtk::engineVariablesSet()) {
+        g_app_launch_context_unsetenv(launch, name.c_str());
+    }
     // GIO hands the URI to the handler as one argument; no shell ever sees it.
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) == FALSE) {
+    const gboolean opened = g_app_info_launch_default_for_uri(uri.c_str(), launch, &error);
+    g_object_unref(launch);
+    if (opened == FALSE) {
         std::string message = error != nullptr ? error->message : "no handler";
         g_clear_error(&error);
         return std::unexpected("failed to open " + uri + ": " + message);

@@ -1,6 +1,7 @@
 #include "build_settings.hpp"
 #include "shell/gtk/asset_scheme.hpp"
 #include "shell/gtk/automation.hpp"
+#include "shell/gtk/engine_settings.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/navigation_guard.hpp"
 #include "shell/gtk/page_bridge.hpp"
@@ -43,6 +44,7 @@ WebKitWebContext* makeContext(const LauncherConfig& config) {
         "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    applyContextSettings(context);
     return context;
 }
 
@@ -133,10 +135,7 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** ar
     gtk::ShellState state{
         .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};
     gtk::runningShell = &state;
-    // Nothing in the window draws with GL (the web view renders without it), yet GDK would load and
-    // probe the GL driver while it opens the display: a sizeable share of the start-up. A value the
-    // user set is kept.
-    g_setenv("GDK_GL", "disable", FALSE);
+    gtk::prepareEngineEnvironment();
     // Not unique: a second copy of the program opens a second window of its own.
     GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(gtk::activate), &state);

@@ -1,0 +1,54 @@
+#include "shell/gtk/engine_settings.hpp"
+
+#include "shell/gtk/engine_choice.hpp"
+
+namespace launcher::shell::gtk {
+
+namespace {
+
+std::vector<std::string>& setByUs() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+// A value the user set is kept.
+void setUnlessSet(const char* name, const char* value) {
+    if (g_getenv(name) != nullptr) {
+        return;
+    }
+    g_setenv(name, value, TRUE);
+    setByUs().emplace_back(name);
+}
+
+} // namespace
+
+void prepareEngineEnvironment() {
+    // Nothing in the window draws with GL (the web view renders without it), yet GDK would load and
+    // probe the GL driver while it opens the display: a sizeable share of the start-up.
+    setUnlessSet("GDK_GL", "disable");
+    if (engineChoiceMade(EngineChoice::NoDmabufRenderer)) {
+        // WebKit's only GL path on GTK 3 is its DMA-BUF renderer. Left on, WebKit brings up an EGL
+        // display to test for it and then asks GTK for a GL context, which GDK refuses (and WebKit
+        // warns on standard error at every start): off, WebKit asks for neither.
+        setUnlessSet("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+    }
+    if (engineChoiceMade(EngineChoice::NamedRenderDevice)) {
+        // Without the DMA-BUF renderer no GPU buffer is shared with the web process, yet WebKit
+        // still opens an EGL display (and with it Mesa's driver and LLVM) in our process only to
+        // learn which render node to tell the web process about. Naming the usual node spares that.
+        setUnlessSet("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128");
+    }
+}
+
+const std::vector<std::string>& engineVariablesSet() {
+    return setByUs();
+}
+
+void applyContextSettings(WebKitWebContext* context) {
+    if (engineChoiceMade(EngineChoice::DocumentViewerCache)) {
+        // One page that never navigates: no memory cache for pages and resources to come back to.
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
+}
+
+} // namespace launcher::shell::gtk

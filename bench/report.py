@@ -45,49 +45,78 @@ def benchmark_runs(data, name, field="cpu_time"):
     return [b[field] for b in data["benchmarks"] if b.get("run_type") == "iteration" and b["run_name"] == name]
 
 
+GL_WARNING = "Disabled hardware acceleration because GTK failed to initialize GL"
+CHOICE_LABELS = {"dmabuf-renderer": "WebKit's DMA-BUF renderer left on",
+                 "render-device": "the render node left to EGL",
+                 "cache-model": "WebKit's default cache model"}
+
+
+def paint_rows(paint):
+    """First paint (goal 3), memory after it (goal 4) and the GL warning (goal 5)."""
+    rows = []
+    get = lambda name, key: [s[key] for s in paint[name]]
+    ms = {name: get(name, "first_paint_ms") for name in paint}
+    pss = {name: get(name, "pss_kib") for name in paint}
+    cpu = {name: get(name, "cpu_ms") for name in paint}
+    labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
+              "bare-same": "bare WebKitGTK with the launcher's engine settings",
+              "bare-js": "the same, running one line of script", "chromium": "Chromium --app"}
+    changes = {name: f"launcher, {CHOICE_LABELS[name[len('launcher-without-'):]]}"
+               for name in paint if name.startswith("launcher-without-")}
+    if "launcher-small-theme" in paint:
+        changes["launcher-small-theme"] = "launcher with an empty GTK theme (not adopted)"
+    for name, label in {**labels, **changes}.items():
+        rows.append(("3", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
+    for name in labels:
+        rows.append(("3", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
+    r = ratio(ms["launcher"], ms["bare-same"])
+    rows.append(("3", "launcher / bare WebKitGTK with the launcher's engine settings", "", ratio_text(r), "<= 0.80",
+                 verdict(r[0], 0.80)))
+    r = ratio(ms["launcher"], ms["chromium"])
+    rows.append(("3", "launcher / Chromium", "", ratio_text(r), "<= 0.50", verdict(r[0], 0.50)))
+    r = ratio(ms["launcher"], ms["bare"])
+    rows.append(("3", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
+    r = ratio(ms["bare-same"], ms["chromium"])
+    rows.append(("3", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
+    for name, label in changes.items():
+        r = ratio(ms[name], ms["launcher"])
+        rows.append(("3", f"first paint, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
+    for name, label in {**labels, **changes}.items():
+        rows.append(("4", f"PSS after first paint, MiB: {label}", spread(pss[name], 1 / 1024, 1), "", "", ""))
+    r = ratio(pss["launcher"], pss["bare-same"])
+    rows.append(("4", "launcher / bare WebKitGTK with the launcher's engine settings", "", ratio_text(r), "<= 1.0",
+                 verdict(r[0], 1.0)))
+    r = ratio(pss["launcher"], pss["bare"])
+    rows.append(("4", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
+    r = ratio(pss["launcher"], pss["chromium"])
+    rows.append(("4", "launcher / Chromium", "", ratio_text(r), "report", ""))
+    for name, label in changes.items():
+        r = ratio(pss[name], pss["launcher"])
+        rows.append(("4", f"PSS, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
+    for name in ("launcher", "bare-same", "bare-js", *changes):
+        parts = {}
+        for sample in paint[name]:
+            for process in sample["processes"]:
+                kind = "web" if "WebProc" in process["name"] else "network" if "Network" in process["name"] else "ui"
+                parts.setdefault(kind, []).append(process["pss_kib"] / 1024)
+        text = ", ".join(f"{kind} {statistics.median(values):.1f}" for kind, values in sorted(parts.items()))
+        rows.append(("4", f"PSS by process, MiB: {({**labels, **changes})[name]}", text, "", "", ""))
+    for name in ("launcher", *[n for n in changes if n.endswith("dmabuf-renderer")]):
+        if "stderr" in paint[name][0]:
+            warned = sum(GL_WARNING in sample["stderr"] for sample in paint[name])
+            rows.append(("5", f"runs that warned about GL on standard error: {({**labels, **changes})[name]}",
+                         f"{warned} of {len(paint[name])}", "", "0" if name == "launcher" else "",
+                         verdict(warned, 0) if name == "launcher" else ""))
+    return rows
+
+
 def main():
     folder = sys.argv[1]
     rows = []  # (goal, measure, figure, ratio, target, verdict)
 
     paint = load(folder, "first_paint.json")
     if paint:
-        get = lambda name, key: [s[key] for s in paint[name]]
-        ms = {name: get(name, "first_paint_ms") for name in paint}
-        pss = {name: get(name, "pss_kib") for name in paint}
-        cpu = {name: get(name, "cpu_ms") for name in paint}
-        labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
-                  "bare-same": "bare WebKitGTK with the launcher's engine settings",
-                  "bare-js": "the same, running one line of script", "chromium": "Chromium --app"}
-        for name, label in labels.items():
-            rows.append(("1", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
-        for name in labels:
-            rows.append(("1", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
-        r = ratio(ms["launcher"], ms["bare"])
-        rows.append(("1", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
-        r = ratio(ms["launcher"], ms["bare-same"])
-        rows.append(("1", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
-                     verdict(r[0], 1.10)))
-        r = ratio(ms["launcher"], ms["chromium"])
-        rows.append(("1", "launcher / Chromium", "", ratio_text(r), "<= 0.60", verdict(r[0], 0.60)))
-        r = ratio(ms["bare-same"], ms["chromium"])
-        rows.append(("1", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
-        for name, label in labels.items():
-            rows.append(("2", f"PSS after first paint, MiB: {label}", spread(pss[name], 1 / 1024, 1), "", "", ""))
-        r = ratio(pss["launcher"], pss["bare"])
-        rows.append(("2", "launcher / bare WebKitGTK", "", ratio_text(r), "<= 1.10", verdict(r[0], 1.10)))
-        r = ratio(pss["launcher"], pss["bare-same"])
-        rows.append(("2", "launcher / bare WebKitGTK with the same settings", "", ratio_text(r), "(<= 1.10)",
-                     verdict(r[0], 1.10)))
-        r = ratio(pss["launcher"], pss["chromium"])
-        rows.append(("2", "launcher / Chromium", "", ratio_text(r), "report", ""))
-        for name in ("launcher", "bare-same", "bare-js"):
-            parts = {}
-            for sample in paint[name]:
-                for process in sample["processes"]:
-                    kind = "web" if "WebProc" in process["name"] else "network" if "Network" in process["name"] else "ui"
-                    parts.setdefault(kind, []).append(process["pss_kib"] / 1024)
-            text = ", ".join(f"{kind} {statistics.median(values):.1f}" for kind, values in sorted(parts.items()))
-            rows.append(("2", f"PSS by process, MiB: {labels[name]}", text, "", "", ""))
+        rows.extend(paint_rows(paint))
 
     assets = load(folder, "assets.json")
     if assets:
@@ -129,6 +158,10 @@ def main():
                      f"{ours['cpu_percent']:.2f}", "", "<= 1 %", verdict(ours["cpu_percent"], 1.0)))
         rows.append(("5", "idle CPU, % of one core: bare WebKitGTK with the same settings", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
         rows.append(("5", "feed polls in that time", str(idle["feed_polls"]), "", "1 a minute", ""))
+        if "launcher_stderr" in idle:
+            written = idle["launcher_stderr"]
+            rows.append(("5", "bytes the launcher wrote on standard error in that normal start", str(len(written.encode())),
+                         "", "0", verdict(len(written), 0)))
         # The launcher's own threads: the main thread (named after the program), the HTTP I/O thread
         # and the workers; every other thread of its processes is WebKit's or GLib's.
         own = [t for t in ours["threads"] if t["process"] == "tarvel-launcher" and
@@ -151,6 +184,12 @@ def main():
             share = 100 * phase["instructions"] / work["instructions"]
             rows.append(("6", f"  {phase['step']}", f"{phase['instructions'] / 1e6:.0f} ({share:.0f} %)", "", "", ""))
 
+    state = load(folder, "machine.json")
+    if state and "seconds" in state:
+        every = state["parts"].split() == ["assets", "verify", "download", "paint", "idle", "work"]
+        rows.append(("6", f"bench/run ({'every part' if every else state['parts']}), minutes, build included",
+                     f"{state['seconds'] / 60:.1f}", "", "<= 20" if every else "", verdict(state["seconds"], 1200) if every else ""))
+
     headers = ("goal", "measure", "figure: median [min, max]", "ratio [min, max]", "target", "")
     widths = [max(len(str(row[i])) for row in [headers, *rows]) for i in range(len(headers))]
     line = lambda row: "| " + " | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)) + " |"
@@ -158,7 +197,6 @@ def main():
     print("|" + "|".join("-" * (width + 2) for width in widths) + "|")
     for row in rows:
         print(line(row))
-    state = load(folder, "machine.json")
     if state:
         print(f"\n{state['cpus']} CPUs ({state['model']}), load average before/after each part: "
               + "; ".join(f"{part} {before}/{after}" for part, before, after in state["loads"]))

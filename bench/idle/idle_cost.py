@@ -4,7 +4,8 @@ polls the statistics feed every minute; the update feed says there is nothing ne
 WebKitGTK program beside it, each on a virtual display of its own, over the same minutes. For
 each program: the CPU time of its process tree as a share of one core, and the wake-ups of every
 thread (context switches per second), so that a timer firing more often than its work needs
-stands out.
+stands out. What the launcher writes on standard error in that normal start is kept too: nothing
+is expected.
 
     idle_cost.py --build BUILD_DIR [--seconds 300] [--json OUT]
 
@@ -17,6 +18,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -115,13 +117,15 @@ def main():
     parser.add_argument("--json")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    with FeedServer() as feed, XSession() as launcher_x, XSession() as bare_x:
+    with FeedServer() as feed, XSession() as launcher_x, XSession() as bare_x, \
+            tempfile.TemporaryFile() as launcher_errors:
         feed.set_routes([{"path": "/stats.json", "headers": [["Content-Type", "application/json"]],
                           "body": json.dumps(feed_rows(build))},
                          {"path": "/latest.json", "status": 204}])
         quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
         launcher = subprocess.Popen([os.path.join(build, "tarvel-launcher")],
-                                    env={**launcher_x.env, **feed.launcher_environment()}, **quiet)
+                                    env={**launcher_x.env, **feed.launcher_environment()},
+                                    stdout=subprocess.DEVNULL, stderr=launcher_errors)
         bare = subprocess.Popen([os.path.join(build, "bench", "bare_webview"), "--launcher-settings"], env=bare_x.env,
                                 **quiet)
         try:
@@ -143,7 +147,10 @@ def main():
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        launcher_errors.seek(0)
+        stderr = launcher_errors.read().decode("utf-8", "replace")
     result = {name: cost(before[name], after[name], seconds) for name in before}
+    result["launcher_stderr"] = stderr
     result["seconds"] = seconds
     result["feed_polls"] = polls
     if args.json:
@@ -155,6 +162,7 @@ def main():
             print(f"  {row['process'][:15]:15} {row['thread'][:15]:15} {row['wakeups_per_s']:7.2f} wake-ups/s "
                   f"{row['cpu_s']:6.2f} s", file=sys.stderr)
     print(f"feed polls: {polls}", file=sys.stderr)
+    print(f"launcher's standard error: {stderr!r}", file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Start-up to the first paint of the server list, and memory after it, in one session: the
 launcher, the bare WebKitGTK program (the floor, with WebKit's defaults; "bare-same" makes the
-launcher's engine settings too, "bare-js" also runs one line of script) and Debian's Chromium in
-app mode showing the same built page (a peer). Rounds run the three in a fresh random order, each
-with a fresh profile, on one virtual display with a window manager and a compositor, so the
-machine's state weighs on all of them alike. The first round warms the caches and is not counted.
+launcher's engine settings as they were before the launcher's own engine choices, "bare-js" also
+runs one line of script) and Debian's Chromium in app mode showing the same built page (a peer).
+Each "launcher-without-X" leaves one of the launcher's engine choices at WebKit's default (a test
+hook of the bench build), so each choice's effect is the difference to "launcher";
+"launcher-small-theme" gives the launcher an empty GTK theme, to show what GTK's theme costs.
+Rounds run them all in a fresh random order, each with a fresh profile, on one virtual display with
+a window manager and a compositor, so the machine's state weighs on all of them alike. The first
+round warms the caches and is not counted.
 
     first_paint.py --build BUILD_DIR [--rounds N] [--json OUT]
 
@@ -46,9 +50,23 @@ def serve(folder):
     return server
 
 
+# The launcher's engine choices, by the names its test hook LAUNCHER_TEST_ENGINE_DEFAULTS knows.
+CHOICES = ("dmabuf-renderer", "render-device", "cache-model")
+
+
+def small_theme(profile):
+    """An empty GTK theme in the profile, for the run that shows what parsing the real one costs."""
+    folder = os.path.join(profile, "data", "themes", "Empty", "gtk-3.0")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "gtk.css"), "w").close()
+    return {"GTK_THEME": "Empty"}
+
+
 def programs(build, page_url):
-    return {
-        "launcher": lambda profile: [os.path.join(build, "tarvel-launcher")],
+    """Each program: (its command for a profile, extra environment for that profile)."""
+    launcher = os.path.join(build, "tarvel-launcher")
+    table = {
+        "launcher": lambda profile: [launcher],
         "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
         "bare-same": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings"],
         "bare-js": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings", "--one-script"],
@@ -56,18 +74,31 @@ def programs(build, page_url):
             "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
             "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",
             "--disable-sync", "--disable-gpu", "--password-store=basic", *WINDOW, f"--app={page_url}"],
+        "launcher-small-theme": lambda profile: ([launcher], small_theme(profile)),
     }
+    for choice in CHOICES:
+        table[f"launcher-without-{choice}"] = (
+            lambda profile, choice=choice: ([launcher], {"LAUNCHER_TEST_ENGINE_DEFAULTS": choice}))
+    return table
 
 
-def measure(session, watch, command, profile, shader_cache):
+def command_and_environment(entry, profile):
+    made = entry(profile)
+    return made if isinstance(made, tuple) else (made, {})
+
+
+def measure(session, watch, command, profile, shader_cache, extra_env=None):
     env = dict(session.env)
+    env.update(extra_env or {})
     env.update(HOME=f"{profile}/home", XDG_DATA_HOME=f"{profile}/data", XDG_CACHE_HOME=f"{profile}/cache",
                XDG_CONFIG_HOME=f"{profile}/config", MESA_SHADER_CACHE_DIR=shader_cache)
     os.makedirs(env["HOME"], exist_ok=True)
     done = subprocess.run([watch, "--", *command], env=env, capture_output=True, text=True, timeout=180)
     if done.returncode != 0:
         raise RuntimeError(f"{command[0]}: {done.stderr.strip()}")
-    return json.loads(done.stdout)
+    sample = json.loads(done.stdout)
+    sample["stderr"] = done.stderr[-4000:]  # what the program wrote there (the watcher writes only on failure)
+    return sample
 
 
 def main():
@@ -91,12 +122,13 @@ def main():
             for name in order:
                 profile = tempfile.mkdtemp(prefix="tarvel-paint-")
                 try:
-                    sample = measure(session, watch, table[name](profile), profile, shader_cache)
+                    command, extra_env = command_and_environment(table[name], profile)
+                    sample = measure(session, watch, command, profile, shader_cache, extra_env)
                 finally:
                     shutil.rmtree(profile, ignore_errors=True)
                 if round_number > 0:
                     samples[name].append(sample)
-                print(f"round {round_number} {name:9} {sample['first_paint_ms']:8.1f} ms "
+                print(f"round {round_number} {name:34} {sample['first_paint_ms']:8.1f} ms "
                       f"{sample['pss_kib'] / 1024:7.1f} MiB", file=sys.stderr)
     server.shutdown()
     shutil.rmtree(shader_cache, ignore_errors=True)

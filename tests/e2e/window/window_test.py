@@ -1,9 +1,11 @@
 """The real launcher window under a virtual display with a window manager and a compositor."""
 
+import json
 import os
 import re
 import unittest
 
+from feed_server import FeedServer
 from xsession import XSession
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
@@ -47,6 +49,23 @@ class MainWindow(unittest.TestCase):
             self.assertNotEqual(desktop, "000000")
 
             self.close_and_expect_success(session, process)
+
+    def test_a_normal_start_writes_nothing_on_standard_error(self):
+        # Both feeds answer as in everyday use: the statistics, and no update.
+        with XSession(1600, 900) as session, FeedServer() as feed:
+            feed.set_routes([{"path": "/stats.json", "headers": [["Content-Type", "application/json"]],
+                              "body": json.dumps([])},
+                             {"path": "/latest.json", "status": 204}])
+            process = session.spawn([LAUNCHER], feed.launcher_environment())
+            window = session.wait_for_window(TITLE, process=process)
+            x, y = session.geometry(window)[:2]
+            session.wait_for_pixel("e2e/window/normal-start.png", x + 600, y + 40, PANEL)
+            feed.wait_for_requests("/stats.json", 1, timeout=60)
+            feed.wait_for_requests("/latest.json", 1, timeout=60)
+            session.run(["wmctrl", "-c", "Тарвель"])
+            _, errors = process.communicate(timeout=30)
+            self.assertEqual(process.returncode, 0)
+            self.assertEqual(errors, "")
 
     def test_window_scales_by_whole_factors(self):
         with XSession(3000, 1700) as session:

@@ -60,7 +60,10 @@ def paint_rows(paint):
     cpu = {name: get(name, "cpu_ms") for name in paint}
     labels = {"launcher": "launcher", "bare": "bare WebKitGTK (WebKit's defaults)",
               "bare-same": "bare WebKitGTK with the launcher's engine settings",
-              "bare-js": "the same, running one line of script", "chromium": "Chromium --app"}
+              "bare-js": "the same, running one line of script",
+              "bare-choices": "bare WebKitGTK with the launcher's settings and its engine choices",
+              "chromium": "Chromium --app"}
+    labels = {name: label for name, label in labels.items() if name in paint}
     changes = {name: f"launcher, {CHOICE_LABELS[name[len('launcher-without-'):]]}"
                for name in paint if name.startswith("launcher-without-")}
     if "launcher-small-theme" in paint:
@@ -78,6 +81,11 @@ def paint_rows(paint):
     rows.append(("3", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
     r = ratio(ms["bare-same"], ms["chromium"])
     rows.append(("3", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
+    if "bare-choices" in ms:
+        r = ratio(ms["bare-choices"], ms["chromium"])
+        rows.append(("3", "bare WebKitGTK with the engine choices too / Chromium (the floor)", "", ratio_text(r), "", ""))
+        r = ratio(ms["launcher"], ms["bare-choices"])
+        rows.append(("3", "launcher / bare WebKitGTK with the engine choices too", "", ratio_text(r), "", ""))
     for name, label in changes.items():
         r = ratio(ms[name], ms["launcher"])
         rows.append(("3", f"first paint, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
@@ -88,12 +96,15 @@ def paint_rows(paint):
                  verdict(r[0], 1.0)))
     r = ratio(pss["launcher"], pss["bare"])
     rows.append(("4", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
+    if "bare-choices" in pss:
+        r = ratio(pss["launcher"], pss["bare-choices"])
+        rows.append(("4", "launcher / bare WebKitGTK with the engine choices too", "", ratio_text(r), "", ""))
     r = ratio(pss["launcher"], pss["chromium"])
     rows.append(("4", "launcher / Chromium", "", ratio_text(r), "report", ""))
     for name, label in changes.items():
         r = ratio(pss[name], pss["launcher"])
         rows.append(("4", f"PSS, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
-    for name in ("launcher", "bare-same", "bare-js", *changes):
+    for name in ("launcher", "bare-same", "bare-js", *[n for n in ("bare-choices",) if n in paint], *changes):
         parts = {}
         for sample in paint[name]:
             for process in sample["processes"]:

@@ -5,6 +5,8 @@
 // It leaves every choice to GTK and WebKit; with `--launcher-settings` it makes the launcher's own
 // (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work. With
 // `--one-script` the page runs one line of script: the JavaScript engine's own start-up cost.
+// `--engine-choices` adds the engine choices the launcher made later (no DMA-BUF renderer, the
+// render node named, the document-viewer cache model): the floor for a program that makes them.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
@@ -63,8 +65,13 @@ int main(int argc, char** argv) {
     };
     const bool launcherSettings = given("--launcher-settings");
     const bool oneScript = given("--one-script");
+    const bool engineChoices = given("--engine-choices");
     if (launcherSettings) {
         g_setenv("GDK_GL", "disable", FALSE);
+    }
+    if (engineChoices) {
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+        g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128", FALSE);
     }
     gtk_init(&argc, &argv);
 
@@ -81,6 +88,9 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebContext* context = webkit_web_context_get_default();
+    if (engineChoices) {
+        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    }
     webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     if (oneScript) {

@@ -3,7 +3,8 @@
 launcher, the bare WebKitGTK program (the floor, with WebKit's defaults; "bare-same" makes the
 launcher's engine settings as they were before the launcher's own engine choices, "bare-js" also
 runs one line of script) and Debian's Chromium in app mode showing the same built page (a peer).
-Each "launcher-without-X" leaves one of the launcher's engine choices at WebKit's default (a test
+"bare-choices" also makes the launcher's later engine choices: the floor for a program that makes
+them. Each "launcher-without-X" leaves one of the launcher's engine choices at WebKit's default (a test
 hook of the bench build), so each choice's effect is the difference to "launcher";
 "launcher-small-theme" gives the launcher an empty GTK theme, to show what GTK's theme costs.
 Rounds run them all in a fresh random order, each with a fresh profile, on one virtual display with
@@ -70,6 +71,8 @@ def programs(build, page_url):
         "bare": lambda profile: [os.path.join(build, "bench", "bare_webview")],
         "bare-same": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings"],
         "bare-js": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings", "--one-script"],
+        "bare-choices": lambda profile: [os.path.join(build, "bench", "bare_webview"), "--launcher-settings",
+                                         "--engine-choices"],
         "chromium": lambda profile: [
             "chromium", "--no-sandbox", "--test-type", f"--user-data-dir={profile}/chromium", "--no-first-run",
             "--no-default-browser-check", "--disable-background-networking", "--disable-component-update",

@@ -3,6 +3,7 @@ nothing but the program's own page reaches the host. The registry is a real user
 temporary prefix; a recording stand-in `wine` shows whether the client's updater was started."""
 
 import os
+import stat
 import time
 import unittest
 
@@ -101,10 +102,28 @@ window.__TARVEL__.invoke('connect', args).then(
 """
 
 
+def install_url_recorder(env, folder):
+    """Makes a script that records its URL and environment the user's default handler for https."""
+    script = os.path.join(folder, "record-url")
+    with open(script, "w", encoding="utf-8") as out:
+        out.write(f'#!/bin/sh\nenv > "{folder}/opened-env.new"\nprintf %s "$1" > "{folder}/opened-url"\n'
+                  f'mv "{folder}/opened-env.new" "{folder}/opened-env"\n')
+    os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
+    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "record-url.desktop"), "w", encoding="utf-8") as out:
+        out.write(f"[Desktop Entry]\nType=Application\nName=Record URL\nExec={script} %u\n"
+                  "MimeType=x-scheme-handler/https;\n")
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="utf-8") as out:
+        out.write("[Default Applications]\nx-scheme-handler/https=record-url.desktop\n")
+
+
 class PageCalls(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = XSession(1600, 900).__enter__()
+        install_url_recorder(cls.session.env, cls.session.scratch)
         cls.prefix = WinePrefix(rage_path=RAGE_PATH)
         cls.outside = FeedServer(plain=True).__enter__()
         cls.outside.set_routes([{"path": "/frame.html", "body": "<html><body>" + FRAME_SCRIPT + "</body></html>",
@@ -115,6 +134,8 @@ class PageCalls(unittest.TestCase):
         env = cls.prefix.environment(cls.session.env)
         env.update(cls.feed.launcher_environment())
         env["LAUNCHER_TEST_WEBDRIVER"] = "1"
+        # An engine variable the user set stays theirs, for the programs the launcher opens too.
+        env["WEBKIT_DISABLE_DMABUF_RENDERER"] = "1"
         try:
             cls.driver = WebDriver(LAUNCHER, env).__enter__()
         except BaseException:
@@ -268,6 +289,21 @@ class PageCalls(unittest.TestCase):
         self.assertEqual(self.driver.execute_async(INVOKE_BUILT, "a huge argument object"), {"resolved": None})
         self.assertEqual(self.prefix.settings()["launch2.ip"], "v3.korvan.invalid")
         self.assert_host_alive()
+
+    def test_a_url_opens_with_the_users_environment(self):
+        # The handler gets none of the engine variables the launcher set for its own window.
+        url = "https://example.invalid/news?a=1&b=2"
+        self.assertEqual(self.invoke("plugin:opener|open_url", {"url": url}), {"resolved": None})
+        recorded = os.path.join(self.session.scratch, "opened-env")
+        deadline = time.time() + 30
+        while not os.path.exists(recorded) and time.time() < deadline:
+            time.sleep(0.1)
+        with open(recorded, encoding="utf-8") as lines:
+            variables = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
+        with open(os.path.join(self.session.scratch, "opened-url"), encoding="utf-8") as opened:
+            self.assertEqual(opened.read(), url)
+        self.assertEqual([name for name in ("GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE") if name in variables], [])
+        self.assertEqual(variables.get("WEBKIT_DISABLE_DMABUF_RENDERER"), "1")
 
     def test_calls_after_a_navigation_elsewhere(self):
         hive = self.prefix.hive()

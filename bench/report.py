@@ -51,6 +51,22 @@ CHOICE_LABELS = {"dmabuf-renderer": "WebKit's DMA-BUF renderer left on",
                  "cache-model": "WebKit's default cache model"}
 
 
+def comparison_rows(goal, what, values, changes, targets):
+    """The launcher against its yardsticks, then each engine choice left out against the launcher."""
+    rows = []
+    for other, label in (("bare-same", "bare WebKitGTK with the launcher's engine settings"), ("chromium", "Chromium"),
+                         ("bare", "bare WebKitGTK"), ("bare-choices", "bare WebKitGTK with the engine choices too")):
+        if other in values:
+            target, limit = targets.get(other, ("", None))
+            r = ratio(values["launcher"], values[other])
+            rows.append((goal, f"launcher / {label}", "", ratio_text(r), target,
+                         verdict(r[0], limit) if limit is not None else ""))
+    for name, label in changes.items():
+        r = ratio(values[name], values["launcher"])
+        rows.append((goal, f"{what}, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
+    return rows
+
+
 def paint_rows(paint):
     """First paint (goal 3), memory after it (goal 4) and the GL warning (goal 5)."""
     rows = []
@@ -72,38 +88,16 @@ def paint_rows(paint):
         rows.append(("3", f"start to first paint, ms: {label}", spread(ms[name]), "", "", ""))
     for name in labels:
         rows.append(("3", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
-    r = ratio(ms["launcher"], ms["bare-same"])
-    rows.append(("3", "launcher / bare WebKitGTK with the launcher's engine settings", "", ratio_text(r), "<= 0.80",
-                 verdict(r[0], 0.80)))
-    r = ratio(ms["launcher"], ms["chromium"])
-    rows.append(("3", "launcher / Chromium", "", ratio_text(r), "<= 0.50", verdict(r[0], 0.50)))
-    r = ratio(ms["launcher"], ms["bare"])
-    rows.append(("3", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
-    r = ratio(ms["bare-same"], ms["chromium"])
-    rows.append(("3", "bare WebKitGTK with the same settings / Chromium", "", ratio_text(r), "", ""))
-    if "bare-choices" in ms:
-        r = ratio(ms["bare-choices"], ms["chromium"])
-        rows.append(("3", "bare WebKitGTK with the engine choices too / Chromium (the floor)", "", ratio_text(r), "", ""))
-        r = ratio(ms["launcher"], ms["bare-choices"])
-        rows.append(("3", "launcher / bare WebKitGTK with the engine choices too", "", ratio_text(r), "", ""))
-    for name, label in changes.items():
-        r = ratio(ms[name], ms["launcher"])
-        rows.append(("3", f"first paint, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
+    rows.extend(comparison_rows("3", "first paint", ms, changes, {"bare-same": ("<= 0.80", 0.80),
+                                                                 "chromium": ("<= 0.50", 0.50)}))
+    for name, label in (("bare-same", "bare WebKitGTK with the same settings"),
+                        ("bare-choices", "bare WebKitGTK with the engine choices too")):
+        if name in ms:
+            r = ratio(ms[name], ms["chromium"])
+            rows.append(("3", f"{label} / Chromium (a floor)", "", ratio_text(r), "", ""))
     for name, label in {**labels, **changes}.items():
         rows.append(("4", f"PSS after first paint, MiB: {label}", spread(pss[name], 1 / 1024, 1), "", "", ""))
-    r = ratio(pss["launcher"], pss["bare-same"])
-    rows.append(("4", "launcher / bare WebKitGTK with the launcher's engine settings", "", ratio_text(r), "<= 1.0",
-                 verdict(r[0], 1.0)))
-    r = ratio(pss["launcher"], pss["bare"])
-    rows.append(("4", "launcher / bare WebKitGTK", "", ratio_text(r), "", ""))
-    if "bare-choices" in pss:
-        r = ratio(pss["launcher"], pss["bare-choices"])
-        rows.append(("4", "launcher / bare WebKitGTK with the engine choices too", "", ratio_text(r), "", ""))
-    r = ratio(pss["launcher"], pss["chromium"])
-    rows.append(("4", "launcher / Chromium", "", ratio_text(r), "report", ""))
-    for name, label in changes.items():
-        r = ratio(pss[name], pss["launcher"])
-        rows.append(("4", f"PSS, {label[len('launcher'):].lstrip(', ')} / launcher", "", ratio_text(r), "", ""))
+    rows.extend(comparison_rows("4", "PSS", pss, changes, {"bare-same": ("<= 1.0", 1.0), "chromium": ("report", None)}))
     for name in ("launcher", "bare-same", "bare-js", *[n for n in ("bare-choices",) if n in paint], *changes):
         parts = {}
         for sample in paint[name]:

@@ -107,7 +107,7 @@ def phases(total, functions):
         ("loading and relocating the libraries, before main", total - main),
         ("gtk_init: GDK opens the display", gtk),
         ("the rest of GtkApplication's start-up (GTK parses its theme's CSS)", register - gtk),
-        ("WebKit's web context (its EGL display loads Mesa's GL driver)", context),
+        ("WebKit's web context (with an EGL display, Mesa's GL driver too)", context),
         ("the window and the web view", window),
         ("the HTTP client (libcurl and OpenSSL set-up)", http),
         ("the launcher's own set-up (context, facilities, bridge)", own),

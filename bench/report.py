@@ -191,8 +191,9 @@ def main():
 
     state = load(folder, "machine.json")
     if state and "seconds" in state:
-        every = state["parts"].split() == ["assets", "verify", "download", "paint", "idle", "work"]
-        rows.append(("6", f"bench/run ({'every part' if every else state['parts']}), minutes, build included",
+        parts = state["parts"].replace(",", " ").split()
+        every = parts == ["assets", "verify", "download", "paint", "idle", "work"]
+        rows.append(("6", f"bench/run ({'every part' if every else ' '.join(parts)}), minutes, build included",
                      f"{state['seconds'] / 60:.1f}", "", "<= 20" if every else "", verdict(state["seconds"], 1200) if every else ""))
 
     headers = ("goal", "measure", "figure: median [min, max]", "ratio [min, max]", "target", "")

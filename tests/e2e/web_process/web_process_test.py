@@ -12,7 +12,7 @@ from feed_server import FeedServer
 from polling import wait_for
 from process_tree import named_below
 from screen_image import ScreenImage
-from xsession import XSession
+from xsession import XSession, stop
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 TITLE = "^Тарвель$"
@@ -22,12 +22,6 @@ ONLINE, OFFLINE = "00a63e", "fb2c36"
 TITLE_ROW = (372, 324, 210, 40)
 WEB_PROCESS = "WebKitWebProces"  # the kernel cuts a process name to 15 bytes
 PAGE_STOPPED = "Страница лаунчера перестала работать. Перезапустите лаунчер."
-
-
-def stop(process):
-    if process.poll() is None:
-        process.kill()
-    process.communicate()
 
 
 class WebProcessDeath(unittest.TestCase):

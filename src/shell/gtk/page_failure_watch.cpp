@@ -24,16 +24,16 @@ void tellPlayer(WebKitWebView* view, const std::string& label) {
                                                GTK_BUTTONS_CLOSE, "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(window));
     // A window without its page is of no use: the player's answer closes it too.
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
-                              const std::string owned = *static_cast<std::string*>(data);
-                              gtk_widget_destroy(GTK_WIDGET(self));
-                              if (WindowControls* owner = findWindow(owned)) {
-                                  owner->close();
-                              }
-                          }),
-                          new std::string(label),
-                          +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
-                          GConnectFlags{});
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
+            const std::string owned = *static_cast<std::string*>(data);
+            gtk_widget_destroy(GTK_WIDGET(self));
+            if (WindowControls* owner = findWindow(owned)) {
+                owner->close();
+            }
+        }),
+        new std::string(label), +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
+        GConnectFlags{});
     gtk_widget_show(dialog);
 }
 
@@ -58,9 +58,9 @@ void terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, g
 } // namespace
 
 void watchWebProcess(MainWindow& window) {
-    g_signal_connect_data(window.view(), "web-process-terminated", G_CALLBACK(terminated),
-                          new Watch{window.label(), {}},
-                          +[](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        window.view(), "web-process-terminated", G_CALLBACK(terminated), new Watch{window.label(), {}},
+        +[](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
 }
 
 } // namespace launcher::shell::gtk

@@ -6,14 +6,14 @@
 #include "shell/shell.hpp"
 #include "shell/win32/player_message.hpp"
 
-#include <optional>
-
 namespace launcher::shell::win32 {
 namespace {
 
-std::optional<PageFailureAnswer> answerFor(COREWEBVIEW2_PROCESS_FAILED_KIND kind, PageFailurePolicy& policy) {
+PageFailureAnswer answerFor(COREWEBVIEW2_PROCESS_FAILED_KIND kind, PageFailurePolicy& policy) {
     switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
+    // The runtime repeats this every few seconds while the page stays hung: one that is still hung
+    // after its reload gives up.
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
         return policy.pageFailed(PageFailurePolicy::Clock::now());
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
@@ -23,7 +23,7 @@ std::optional<PageFailureAnswer> answerFor(COREWEBVIEW2_PROCESS_FAILED_KIND kind
     default:
         // A frame's renderer (the page has no frames of other sites), or a helper process that the
         // runtime starts again by itself.
-        return std::nullopt;
+        return PageFailureAnswer::Nothing;
     }
 }
 
@@ -37,7 +37,7 @@ void watchPageProcess(ICoreWebView2& view, std::string windowLabel) {
             if (args == nullptr || FAILED(args->get_ProcessFailedKind(&kind))) {
                 return S_OK;
             }
-            switch (answerFor(kind, policy).value_or(PageFailureAnswer::Nothing)) {
+            switch (answerFor(kind, policy)) {
             case PageFailureAnswer::Reload:
                 sender->Reload();
                 break;

@@ -1,9 +1,9 @@
 // Brings a window's page back when the runtime's process for it fails, or tells the player it cannot.
 #pragma once
 
-#include <string>
-
 #include "webview2.hpp"
+
+#include <string>
 
 namespace launcher::shell::win32 {
 

@@ -43,17 +43,25 @@ TEST(PageFailurePolicy, ReloadsOnceAMinuteAndTellsThePlayerOnceWhenThatDoesNotHe
     };
     const std::vector<Case> cases = {
         {"the first failure reloads, at the clock's zero too", {page(seconds(0))}, {Answer::Reload}},
-        {"again within the minute", {page(seconds(0)), page(seconds(59))}, {Answer::Reload, Answer::TellPlayer}},
+        {"again within the minute",
+         {page(seconds(0)), page(seconds(59))},
+         {Answer::Reload, Answer::TellPlayer}},
         {"again at once", {page(seconds(5)), page(seconds(5))}, {Answer::Reload, Answer::TellPlayer}},
-        {"a full minute later reloads again", {page(seconds(0)), page(seconds(60))}, {Answer::Reload, Answer::Reload}},
+        {"a full minute later reloads again",
+         {page(seconds(0)), page(seconds(60))},
+         {Answer::Reload, Answer::Reload}},
         {"the minute runs from the last reload",
          {page(seconds(0)), page(seconds(61)), page(seconds(100))},
          {Answer::Reload, Answer::Reload, Answer::TellPlayer}},
         {"told once, whatever comes after",
          {page(seconds(0)), page(seconds(1)), page(seconds(2)), page(seconds(600)), view(seconds(601))},
          {Answer::Reload, Answer::TellPlayer, Answer::Nothing, Answer::Nothing, Answer::Nothing}},
-        {"a lost view tells at once", {view(seconds(0)), page(seconds(120))}, {Answer::TellPlayer, Answer::Nothing}},
-        {"a lost view after a reload", {page(seconds(0)), view(seconds(300))}, {Answer::Reload, Answer::TellPlayer}},
+        {"a lost view tells at once",
+         {view(seconds(0)), page(seconds(120))},
+         {Answer::TellPlayer, Answer::Nothing}},
+        {"a lost view after a reload",
+         {page(seconds(0)), view(seconds(300))},
+         {Answer::Reload, Answer::TellPlayer}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(answers(c.failures), c.expected) << c.what;

@@ -24,6 +24,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 from feed_server import FeedServer  # noqa: E402
+from process_tree import name_of, tree  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
@@ -42,38 +43,10 @@ def feed_rows(build):
             for i, address in enumerate(addresses)]
 
 
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat", encoding="utf-8") as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-    return found
-
-
-def tree(pid):
-    pids, queue = [], [pid]
-    while queue:
-        current = queue.pop()
-        pids.append(current)
-        queue.extend(children(current))
-    return pids
-
-
 def cpu_ticks(path):
     with open(path, encoding="utf-8") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime and stime
-
-
-def name_of(path):
-    with open(path, encoding="utf-8") as comm:
-        return comm.read().strip()
 
 
 def snapshot(pid):

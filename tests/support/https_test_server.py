@@ -27,7 +27,8 @@ answers 404 with the body "not found". A ROUTE may have:
   "hang"            true: read the request, then never answer (the connection stays open)
   "holdUntil"       "/path/of/a/file": read the request, then answer only once that file exists
   "hangAfterHead"   true: send the status line and headers, then never the body
-  "drip"            {"pieces": 4, "delayMs": 50}: the body in that many pieces with pauses
+  "drip"            {"pieces": 4, "delayMs": 50}: the body in that many pieces with pauses;
+                    with "holdLastUntil": "/path/of/a/file" the last piece waits for that file
   "endless"         {"text": "[", "delayMs": 0}: after the head, the text as one chunk after
                     another (chunked, with that pause between them) until the client goes away
   "chunked"         true: Transfer-Encoding chunked (one chunk per piece)
@@ -165,9 +166,13 @@ class Handler(BaseHTTPRequestHandler):
         drip = route.get("drip") or {}
         pieces = split_pieces(body, int(drip.get("pieces", 1)))
         delay = int(drip.get("delayMs", 0)) / 1000.0
+        hold_last = drip.get("holdLastUntil")
         for index, piece in enumerate(pieces):
             if index > 0 and delay > 0:
                 time.sleep(delay)
+            while hold_last and index == len(pieces) - 1 and not os.path.exists(hold_last) \
+                    and not stop_event.is_set():
+                time.sleep(0.05)
             if chunked:
                 if piece:
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))

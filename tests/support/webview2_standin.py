@@ -57,6 +57,12 @@ def window_report():
     return {"window": True}
 
 
+def process_failed(kind):
+    """ProcessFailed with the kind's name as the SDK's enumerator reads in CamelCase
+    ("RenderProcessExited"); "BrowserProcessExited" also closes the view."""
+    return {"processFailed": kind}
+
+
 def wait_for_file(path):
     return {"waitForFile": windows_path(path)}
 

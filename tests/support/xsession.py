@@ -31,6 +31,13 @@ def process_ended(pid):
         return True
 
 
+def stop(process):
+    """Ends a program a test started, if it still runs, and collects its output."""
+    if process.poll() is None:
+        process.kill()
+    process.communicate()
+
+
 @contextlib.contextmanager
 def _start_lock():
     """Held while a test session picks a display number and starts its server, or stops it: tests

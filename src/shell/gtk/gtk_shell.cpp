@@ -5,6 +5,7 @@
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/navigation_guard.hpp"
 #include "shell/gtk/page_bridge.hpp"
+#include "shell/gtk/page_failure_watch.hpp"
 #include "shell/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -66,6 +67,7 @@ void openWindow(GtkApplication* application, ShellState& state, const WindowSpec
     const std::vector<std::string> origins = allowedPageOrigins(state.config);
     guardNavigation(opened.view(), origins);
     connectPageBridge(opened, state.hooks, origins);
+    watchWebProcess(opened);
 
     // The state owns the window until GTK destroys it.
     g_signal_connect(opened.window(), "destroy", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {

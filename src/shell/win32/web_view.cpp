@@ -6,6 +6,7 @@
 #include "platform/win32/com_object.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "shell/page_origins.hpp"
+#include "shell/win32/page_failure_watch.hpp"
 
 #include <nlohmann/json.hpp>
 #include <shlwapi.h>
@@ -41,6 +42,7 @@ WebView::WebView(ComPointer<ICoreWebView2Environment> environment,
     serveAssets();
     guardNavigation();
     connectBridge();
+    watchPageProcess(*m_view.get(), m_window.label());
     resize(m_window.clientArea());
     m_controller->put_IsVisible(TRUE);
     m_view->Navigate(platform::utf8ToWide(startUrl).c_str());

@@ -7,11 +7,11 @@
 #include "shell/shell.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/main_window.hpp"
+#include "shell/win32/player_message.hpp"
 #include "shell/win32/web_view.hpp"
 #include "shell/win32/webview2_loader.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,23 +37,6 @@ struct ShellState {
 };
 
 ShellState* runningShell = nullptr; // the one message loop of the process; main thread only
-
-// On standard error when the program has one, and in a message box, since a GUI program's
-// standard error is seen by no player.
-void tellPlayer(const char* text) {
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (error != nullptr && error != INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "%s\n", text);
-        std::fflush(stderr);
-    }
-    if constexpr (build::testHooks) {
-        // A test sees the text on standard error and must not wait for a click.
-        if (GetEnvironmentVariableW(L"LAUNCHER_TEST_NO_MESSAGE_BOX", nullptr, 0) > 0) {
-            return;
-        }
-    }
-    MessageBoxW(nullptr, platform::utf8ToWide(text).c_str(), L"Тарвель", MB_OK | MB_ICONERROR);
-}
 
 std::string startUrl(const LauncherConfig& config) {
     if constexpr (build::developmentBuild) {

@@ -11,7 +11,7 @@ import unittest
 from feed_server import FeedServer
 from screen_image import ScreenImage
 from wine_prefix import WinePrefix, hive_text
-from xsession import XSession
+from xsession import XSession, stop
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 TITLE = "^Тарвель$"
@@ -38,12 +38,6 @@ def card_state(image, left, top):
     dot = image.leftmost((ONLINE, OFFLINE), x, y, width, height)
     badges = [project for project, colour in BADGE.items() if image.count(colour, x, y, width, height) > 100]
     return dot, badges[0] if len(badges) == 1 else (badges or None)
-
-
-def stop(process):
-    if process.poll() is None:
-        process.kill()
-    process.communicate()
 
 
 class ServerList(unittest.TestCase):

@@ -6,7 +6,7 @@ import os
 import time
 import unittest
 
-from xsession import XSession
+from xsession import XSession, stop
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 TITLE = "^Тарвель$"
@@ -16,12 +16,6 @@ PANEL = "141414"
 ON_DRAG_STRIP = (600, 40)
 ON_MINIMISE = (1190, 40)
 ON_CLOSE = (1240, 40)
-
-
-def stop(process):
-    if process.poll() is None:
-        process.kill()
-    process.communicate()
 
 
 class TitleBar(unittest.TestCase):

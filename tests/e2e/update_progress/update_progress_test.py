@@ -67,10 +67,10 @@ class UpdateProgress(unittest.TestCase):
         return band.count(BAR_GREEN, band.x, band.y, band.width, band.height)
 
     def watch_bar(self, driver, until):
-        """The bar's distinct states, in order, sampled until `until()` holds."""
+        """The bar's distinct states, in order, sampled until `until(states)` holds."""
         states = []
         deadline = time.time() + 120
-        while not until() and time.time() < deadline:
+        while not until(states) and time.time() < deadline:
             state = driver.execute(BAR)
             if not states or states[-1] != state:
                 states.append(state)
@@ -87,8 +87,10 @@ class UpdateProgress(unittest.TestCase):
             return [line for line in output.read().splitlines() if line.startswith("update task failed")]
 
     def test_a_dripping_download_shows_a_growing_percentage_and_its_failure_hides_the_bar(self):
-        # 40 pieces a quarter of a second apart: about ten seconds of download.
-        self.offer({"drip": {"pieces": 40, "delayMs": 250}})
+        # 40 pieces a quarter of a second apart; the last one waits until the test has seen the bar
+        # grow, however slowly the machine starts the window.
+        release = os.path.join(self.scratch, "release-last-piece")
+        self.offer({"drip": {"pieces": 40, "delayMs": 250, "holdLastUntil": release}})
         output_path = os.path.join(self.scratch, "output")
         with open(output_path, "w", encoding="utf-8") as output, XSession(1600, 900) as session, \
                 self.run_launcher(session, output) as driver:
@@ -97,7 +99,9 @@ class UpdateProgress(unittest.TestCase):
             self.assertTrue(driver.wait_until("const b = (() => {" + BAR + "})(); return b && b[1] !== null"))
             self.assertGreater(self.green_in_title_bar(session, window, "e2e-update-progress/downloading.png"), 0)
 
-            states = self.watch_bar(driver, lambda: self.failure_report(output_path))
+            states = self.watch_bar(driver, lambda states: len(set(self.percents(states))) >= 3)
+            open(release, "w").close()
+            states += self.watch_bar(driver, lambda _: self.failure_report(output_path))
             self.assertTrue(all(state is None or state[0] == DOWNLOADING for state in states), states)
             percents = self.percents(states)
             self.assertGreaterEqual(len(set(percents)), 3, states)
@@ -112,13 +116,16 @@ class UpdateProgress(unittest.TestCase):
 
     def test_a_download_cut_short_hides_the_bar(self):
         # The response announces twice the bytes it sends, then the server closes the connection.
-        self.offer({"drip": {"pieces": 20, "delayMs": 250}, "noContentLength": True,
+        release = os.path.join(self.scratch, "release-last-piece")
+        self.offer({"drip": {"pieces": 20, "delayMs": 250, "holdLastUntil": release}, "noContentLength": True,
                     "headers": [["Content-Length", str(2 * len(self.package))]]})
         output_path = os.path.join(self.scratch, "output")
         with open(output_path, "w", encoding="utf-8") as output, XSession(1600, 900) as session, \
                 self.run_launcher(session, output) as driver:
             session.wait_for_window(TITLE)
-            states = self.watch_bar(driver, lambda: self.failure_report(output_path))
+            states = self.watch_bar(driver, lambda states: self.percents(states))
+            open(release, "w").close()
+            states += self.watch_bar(driver, lambda _: self.failure_report(output_path))
             self.assertTrue(self.failure_report(output_path)[0].startswith("update task failed at download: "))
             percents = self.percents(states)
             self.assertTrue(percents and 0 < percents[-1] <= 50, states)

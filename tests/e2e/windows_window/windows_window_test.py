@@ -20,7 +20,7 @@ import unittest
 
 from feed_server import FeedServer
 from webview2_standin import (LauncherRun, build_files, call, close_window, module_context, module_wine_display,
-                              wait_for_file, window_report)
+                              process_failed, wait_for_file, window_report)
 from wine_display import windows_path
 
 PROGRAM, STANDIN, RECORDING_PROGRAM = build_files()
@@ -34,6 +34,7 @@ OK_NULL = {"ok": True, "value": None}
 NO_RUNTIME = ("Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. "
               "Установите её с сайта Microsoft и запустите лаунчер снова.")
 NO_LOADER = "Не найден файл WebView2Loader.dll. Переустановите лаунчер."
+PAGE_STOPPED = "Страница лаунчера перестала работать. Перезапустите лаунчер."
 NO_UPDATE = [{"path": "/latest.json", "status": 204}]
 
 WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x80000000, 0x00C00000, 0x00080000, 0x00040000
@@ -349,6 +350,34 @@ class BackgroundUpdate(unittest.TestCase):
         run.finish()
         self.assertEqual((run.status, run.stderr), (0, ""))
         self.assertEqual(len(feed.requests("/latest.json")), asked_before + 1)
+
+
+class ProcessFailure(unittest.TestCase):
+    """The runtime's processes failing under the page: a render process that exits or hangs is
+    replaced by reloading the page, once a minute; a second failure within that minute, or the loss
+    of the browser process (and the view with it), tells the player, whose answer closes the window
+    (at once, under LAUNCHER_TEST_NO_MESSAGE_BOX)."""
+
+    def test_the_page_is_reloaded_once_then_the_player_is_told_and_the_window_closes(self):
+        cases = [
+            # (what, the steps, reloads, what the player is told); a start that tells nothing ends by
+            # the page's own close
+            ("a render process exited; the page goes on", [process_failed("RenderProcessExited"), close_window(1)],
+             1, []),
+            ("a GPU process, which the runtime brings back itself, then a render process that hangs and exits",
+             [process_failed("GpuProcessExited"), process_failed("RenderProcessUnresponsive"),
+              process_failed("RenderProcessExited")], 1, [PAGE_STOPPED]),
+            ("the browser process exited", [process_failed("BrowserProcessExited")], 0, [PAGE_STOPPED]),
+        ]
+        for number, (what, steps, reloads, message) in enumerate(cases):
+            with self.subTest(what):
+                run = start(f"process-failed-{number}", steps).finish(timeout=60)
+                self.assertEqual((run.status, run.stderr.splitlines()), (0, message))
+                self.assertEqual([entry["uri"] for entry in run.calls("ICoreWebView2::Reload")], [PAGE] * reloads)
+                # The same view throughout: the page is not navigated anew.
+                self.assertEqual([entry["uri"] for entry in run.calls("ICoreWebView2::Navigate")], [PAGE])
+                if not message:
+                    self.assertEqual(run.replies(), {1: OK_NULL})
 
 
 class NoRuntime(unittest.TestCase):

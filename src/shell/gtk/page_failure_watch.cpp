@@ -1,0 +1,66 @@
+#include "shell/gtk/page_failure_watch.hpp"
+
+#include "shell/page_failure_policy.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace launcher::shell::gtk {
+namespace {
+
+struct Watch {
+    std::string label;
+    PageFailurePolicy policy;
+};
+
+// The window stays as it is and can be closed as ever; the message is not modal, since a modal
+// dialog would hold back the window manager's close request for its parent.
+void tellPlayer(WebKitWebView* view, const std::string& label) {
+    const std::string text(pageStoppedText);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+    GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_CLOSE, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(window));
+    // A window without its page is of no use: the player's answer closes it too.
+    g_signal_connect_data(
+        dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
+            const std::string owned = *static_cast<std::string*>(data);
+            gtk_widget_destroy(GTK_WIDGET(self));
+            if (WindowControls* owner = findWindow(owned)) {
+                owner->close();
+            }
+        }),
+        new std::string(label), +[](gpointer data, GClosure*) { delete static_cast<std::string*>(data); },
+        GConnectFlags{});
+    gtk_widget_show(dialog);
+}
+
+void terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        return; // the program's own doing, not a failure
+    }
+    auto& watch = *static_cast<Watch*>(data);
+    switch (watch.policy.pageFailed(PageFailurePolicy::Clock::now())) {
+    case PageFailureAnswer::Reload:
+        // A new web process loads the page the view showed.
+        webkit_web_view_reload(view);
+        break;
+    case PageFailureAnswer::TellPlayer:
+        tellPlayer(view, watch.label);
+        break;
+    case PageFailureAnswer::Nothing:
+        break;
+    }
+}
+
+} // namespace
+
+void watchWebProcess(MainWindow& window) {
+    g_signal_connect_data(
+        window.view(), "web-process-terminated", G_CALLBACK(terminated), new Watch{window.label(), {}},
+        +[](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
+}
+
+} // namespace launcher::shell::gtk

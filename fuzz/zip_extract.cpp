@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -15,11 +15,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch area: `target` is the extraction folder; beside it nothing may appear, and the folder
-// `outside` must stay empty (an entry climbing out by name would most likely land there).
+// `outside` must stay empty (an entry climbing out by name would most likely land there). The
+// archive is read from its own file, as the updater reads it, kept in `input`.
 struct Scratch {
     fs::path root;
     fs::path target;
     fs::path outside;
+    fs::path input;
 
     Scratch() {
         std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
@@ -27,8 +29,10 @@ struct Scratch {
         root = pattern;
         target = root / "target";
         outside = root / "outside";
+        input = root / "input";
         fs::create_directory(target);
         fs::create_directory(outside);
+        fs::create_directory(input);
     }
     ~Scratch() {
         std::error_code ignored;
@@ -41,10 +45,10 @@ struct Scratch {
     void checkAndClear() const {
         std::size_t rootEntries = 0;
         for (const auto& entry : fs::directory_iterator(root)) {
-            FUZZ_CHECK(entry.path() == target || entry.path() == outside);
+            FUZZ_CHECK(entry.path() == target || entry.path() == outside || entry.path() == input);
             ++rootEntries;
         }
-        FUZZ_CHECK(rootEntries == 2);
+        FUZZ_CHECK(rootEntries == 3);
         FUZZ_CHECK(fs::is_empty(outside));
         for (const auto& entry : fs::directory_iterator(target)) {
             checkAndRemove(entry.path());
@@ -70,8 +74,11 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Scratch scratch;
+    const fs::path archive = scratch.input / "package.zip";
+    std::ofstream(archive, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     launcher::update::ZipExtractor extractor;
-    (void)extractor.extractAll(std::span(data, size), scratch.target);
+    (void)extractor.extractAll(archive, scratch.target);
     scratch.checkAndClear();
     return 0;
 }

@@ -230,8 +230,6 @@ Summary summarise(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
-} // namespace
-
 // The rounds of one package size, each client in turn, the order alternating.
 struct Rounds {
     std::size_t sizeMiB = 0;

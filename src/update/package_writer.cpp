@@ -3,6 +3,8 @@
 #include "encoding/utf8_path.hpp"
 #include "update/file_removal.hpp"
 
+#include <utility>
+
 namespace launcher::update {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/posix/file_replacement.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -66,7 +66,11 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
         return written;
     }
     faultPoint("hive-temp-written");
-    return replacement->commit([](std::string_view step) { faultPoint("hive-" + std::string(step)); });
+    return replacement->commit([](std::string_view step) {
+        std::string point = "hive-";
+        point.append(step);
+        faultPoint(point);
+    });
 }
 
 void removeAbandonedReplacements(const std::filesystem::path& file) {

@@ -199,6 +199,23 @@ TEST(PackageDownload, FailuresNameTheirCauseAndLeaveNoFile) {
     }
 }
 
+// A folder that cannot take the package fails the download before anything is sent.
+TEST(PackageDownload, AFolderThatCannotTakeThePackageFailsBeforeAnythingIsSent) {
+    const Bytes package = nsisPackage();
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    net::HttpClient http;
+    const test::TempDir folder;
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path() / "gone", {}, done.callback());
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, UpdaterErrorKind::Io);
+    EXPECT_TRUE(result.error().message.starts_with("failed to create ")) << result.error().message;
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
+}
+
 TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReported) {
     const Bytes package = nsisPackage();
     json route = bytesRoute("/package", package);

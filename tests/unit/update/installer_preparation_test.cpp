@@ -110,7 +110,8 @@ TEST_F(Installation, WritesTheInstallerIntoANewFolderNamedAfterTheRelease) {
 }
 
 // The downloaded file is what the installer start gets: renamed in its folder, never copied. A
-// second name for the file, made before, still names the installer after.
+// second name for the file, made before, still names the installer after: what is written through
+// it shows in the installer.
 TEST_F(Installation, TheInstallerIsTheDownloadedFileItself) {
     for (const auto& package : {nsisPackage(), msiPackage()}) {
         const DownloadedPackage download = downloaded(package);
@@ -119,7 +120,10 @@ TEST_F(Installation, TheInstallerIsTheDownloadedFileItself) {
         const auto prepared = prepareInstaller(download, request(), m_noArchives);
         ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
         EXPECT_FALSE(std::filesystem::exists(download.file));
-        EXPECT_TRUE(std::filesystem::equivalent(prepared->installer, otherName)) << prepared->installer;
+        std::fstream(otherName, std::ios::binary | std::ios::in | std::ios::out).seekp(2).put('!');
+        std::vector<std::uint8_t> expected = package;
+        expected[2] = '!';
+        EXPECT_EQ(readBytes(prepared->installer), expected) << prepared->installer;
         std::filesystem::remove(otherName);
     }
 }

@@ -119,18 +119,18 @@ bool isPlainHttp(std::string_view url) {
 
 } // namespace
 
-void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
-                     const std::filesystem::path& folder, DownloadProgress progress, PackageDone done) {
+AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
+                                const std::filesystem::path& folder, DownloadProgress progress, PackageDone done) {
     if (isPlainHttp(update.downloadUrl) && !update.settings.dangerousInsecureTransportProtocol) {
         done(std::unexpected(transferError(update.downloadUrl, "a package address over plain http refused")));
-        return;
+        return [] {};
     }
     // The time-out of the check is not carried over: a large package may take as long as it takes.
     auto request = updaterRequest(update.downloadUrl, {update.headers, packageMediaType, update.settings,
                                                        std::nullopt, update.proxy, update.noProxy});
     if (!request) {
         done(std::unexpected(std::move(request.error())));
-        return;
+        return [] {};
     }
     auto download = std::make_shared<Download>(http, update.settings.pubkey, update.signature);
     download->url = update.downloadUrl;
@@ -147,7 +147,7 @@ void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const Ava
         http.cancel(download->transfer);
         http.start(download->transfer, net::Request{}, {});
         done(std::unexpected(std::move(writer.error())));
-        return;
+        return [] {};
     }
     download->writer = std::move(*writer);
     http.start(
@@ -174,6 +174,12 @@ void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const Ava
                  done(DownloadedPackage{download->writer->file(), download->received});
              });
          }});
+    return [weak = std::weak_ptr<Download>(download)] {
+        if (const auto ended = weak.lock()) {
+            ended->writer->abandon();
+            ended->http.cancel(ended->transfer);
+        }
+    };
 }
 
 } // namespace launcher::update

@@ -24,6 +24,10 @@ struct DownloadProgress {
 
 using PackageDone = std::function<void(std::expected<DownloadedPackage, UpdaterError>)>;
 
+// Ends a download where it is and removes its file at once, from any thread: for the application's
+// exit, which does not wait for the download's own end. No effect once the download has ended.
+using AbandonDownload = std::function<void()>;
+
 // GETs the package with Accept "application/octet-stream" and no time-out into packageFile() in
 // `folder` (installer_preparation.hpp), calls the progress callbacks on the client's I/O thread in piece order, and verifies
 // the signature against the settings' public key on a worker of `pool` (a prehashed signature's
@@ -31,7 +35,7 @@ using PackageDone = std::function<void(std::expected<DownloadedPackage, UpdaterE
 // a worker (or at once on the calling thread when nothing could be sent). A failed, refused or
 // unverified download leaves no file. A status outside 200 to 299 fails before any piece is
 // reported; the body may not grow past its announced Content-Length, nor past maxPackageSize.
-void downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
-                     const std::filesystem::path& folder, DownloadProgress progress, PackageDone done);
+AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
+                                const std::filesystem::path& folder, DownloadProgress progress, PackageDone done);
 
 } // namespace launcher::update

@@ -13,6 +13,10 @@ UpdaterError packageWriteError(const std::filesystem::path& file) {
     return {UpdaterErrorKind::Io, "failed to write " + encoding::pathToUtf8(file)};
 }
 
+UpdaterError abandonedError() {
+    return {UpdaterErrorKind::Io, "the download was abandoned"};
+}
+
 } // namespace
 
 PackageWriter::PackageWriter(runtime::WorkerPool& pool, std::filesystem::path file, Hash hash,
@@ -119,6 +123,11 @@ void PackageWriter::write(std::vector<std::uint8_t>& block) {
     if (m_hash) {
         m_hash(block);
     }
+    const std::lock_guard lock(m_fileMutex);
+    if (m_abandoned) {
+        m_broken = abandonedError();
+        return;
+    }
     m_out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
     if (!m_out) {
         m_broken = packageWriteError(m_file);
@@ -129,9 +138,17 @@ void PackageWriter::finish(Step& step) {
     if (!step.failure) {
         write(step.block);
     }
-    m_out.close();
-    if (!m_out && !m_broken) {
-        m_broken = packageWriteError(m_file);
+    {
+        const std::lock_guard lock(m_fileMutex);
+        if (m_abandoned && !m_broken) {
+            m_broken = abandonedError();
+        }
+        if (m_out.is_open()) {
+            m_out.close();
+            if (!m_out && !m_broken) {
+                m_broken = packageWriteError(m_file);
+            }
+        }
     }
     std::optional<UpdaterError> failure = step.failure ? std::move(step.failure) : std::move(m_broken);
     if (failure) {
@@ -140,6 +157,16 @@ void PackageWriter::finish(Step& step) {
         return;
     }
     step.closed({});
+}
+
+void PackageWriter::abandon() {
+    const std::lock_guard lock(m_fileMutex);
+    m_abandoned = true;
+    // Closed first: Windows removes no file that is still open.
+    if (m_out.is_open()) {
+        m_out.close();
+    }
+    discardFile(m_file);
 }
 
 } // namespace launcher::update

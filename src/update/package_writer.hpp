@@ -48,6 +48,11 @@ public:
     // that error.
     void close(std::optional<UpdaterError> failure, Closed closed);
 
+    // From any thread: closes and removes the file at once, and the writer writes nothing more; for
+    // the application's exit, which does not wait for the download to end. `closed` still comes,
+    // with an error, if the process lives on.
+    void abandon();
+
     const std::filesystem::path& file() const { return m_file; }
 
     PackageWriter(runtime::WorkerPool& pool, std::filesystem::path file, Hash hash, std::function<void()> resume);
@@ -69,9 +74,12 @@ private:
     const std::filesystem::path m_file;
     Hash m_hash;
     std::function<void()> m_resume;
-    std::ofstream m_out;                  // the worker's alone once opened
     std::optional<UpdaterError> m_broken; // the worker's: the first write that failed
     std::vector<std::uint8_t> m_filling;  // the receiving thread's
+
+    std::mutex m_fileMutex; // guards the file between the worker and abandon()
+    std::ofstream m_out;
+    bool m_abandoned = false;
 
     std::mutex m_mutex; // guards the members below
     std::deque<Step> m_steps;

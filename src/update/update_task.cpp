@@ -8,6 +8,7 @@
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -68,24 +69,36 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         },
         [state] { state->services.printLine("download finished"); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
-    downloadPackage(state->services.http, state->services.pool, offer, *folder, std::move(progress),
-                    [state, update = std::move(update), folder = *folder](
-                        std::expected<DownloadedPackage, UpdaterError> package) {
-                        // On a worker: preparing the installer and the hand-over happen here.
-                        if (!package) {
-                            // The download left no file; its folder goes too.
-                            discardEmptyFolder(folder);
-                            state->failDownloadAt("download", std::move(package.error()));
-                            return;
-                        }
-                        state->show({UpdatePhase::Installing, state->downloaded, package->size});
-                        auto installed = installUpdate(*package, *update, state->services.install);
-                        if (!installed) {
-                            state->failDownloadAt("install", std::move(installed.error()));
-                            return;
-                        }
-                        state->ended({});
-                    });
+    // Set by whichever comes first: the download's end or the application's.
+    auto settled = std::make_shared<std::atomic<bool>>(false);
+    auto abandon = downloadPackage(
+        state->services.http, state->services.pool, offer, *folder, std::move(progress),
+        [state, update = std::move(update), folder = *folder,
+         settled](std::expected<DownloadedPackage, UpdaterError> package) {
+            // On a worker: preparing the installer and the hand-over happen here.
+            settled->store(true);
+            if (!package) {
+                // The download left no file; its folder goes too.
+                discardEmptyFolder(folder);
+                state->failDownloadAt("download", std::move(package.error()));
+                return;
+            }
+            state->show({UpdatePhase::Installing, state->downloaded, package->size});
+            auto installed = installUpdate(*package, *update, state->services.install);
+            if (!installed) {
+                state->failDownloadAt("install", std::move(installed.error()));
+                return;
+            }
+            state->ended({});
+        });
+    if (state->services.atExit) {
+        state->services.atExit([abandon = std::move(abandon), folder = *folder, settled] {
+            if (!settled->exchange(true)) {
+                abandon();
+                discardEmptyFolder(folder);
+            }
+        });
+    }
 }
 
 void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {

@@ -196,8 +196,8 @@ Sample updaterDownload(const std::string& url, const launcher::bench::MinisignTe
     return timeChild([&] {
         const long before = selfPeakKiB();
         launcher::net::HttpClient http;
-        // Never destroyed: the process ends with _exit once the package is checked.
-        auto& pool = *new launcher::runtime::WorkerPool(1);
+        // The program's own pool, as the update task uses it.
+        auto& pool = launcher::runtime::WorkerPool::shared();
         AvailableUpdate update;
         update.appName = "Tarvel-Launcher";
         update.version = "1.0.2";

@@ -24,9 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
-#include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -192,7 +192,8 @@ Sample curlDownload(const std::string& url, const fs::path& output) {
 }
 
 // Through downloadPackage, as the update task calls it, into `folder`.
-Sample updaterDownload(const std::string& url, const launcher::bench::MinisignTexts& texts, const fs::path& folder) {
+Sample updaterDownload(const std::string& url, const launcher::bench::MinisignTexts& texts,
+                       const fs::path& folder) {
     return timeChild([&] {
         const long before = selfPeakKiB();
         launcher::net::HttpClient http;

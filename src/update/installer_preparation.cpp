@@ -30,8 +30,9 @@ std::string randomSuffix() {
 } // namespace
 
 InstallRequest installRequestFor(const AvailableUpdate& update, std::optional<std::string> systemRoot) {
-    return {update.appName, update.version, update.settings.installMode, update.settings.installerArgs,
-            update.processArgs, std::move(systemRoot)};
+    return {
+        update.appName,     update.version,       update.settings.installMode, update.settings.installerArgs,
+        update.processArgs, std::move(systemRoot)};
 }
 
 std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std::filesystem::path& tempDir,

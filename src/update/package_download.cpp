@@ -12,7 +12,6 @@
 #include "update/updater_request.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,12 +82,13 @@ void Download::fail(UpdaterError error) {
 
 // A legacy signature covers the bytes themselves, so its package is read back whole.
 std::expected<std::vector<std::uint8_t>, UpdaterError> readBack(const std::filesystem::path& file,
-                                                               std::uint64_t size) {
+                                                                std::uint64_t size) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!in || in.peek() != std::ifstream::traits_type::eof()) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
     }
     return bytes;
 }
@@ -119,8 +119,9 @@ bool isPlainHttp(std::string_view url) {
 
 } // namespace
 
-AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
-                                const std::filesystem::path& folder, DownloadProgress progress, PackageDone done) {
+AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool,
+                                const AvailableUpdate& update, const std::filesystem::path& folder,
+                                DownloadProgress progress, PackageDone done) {
     if (isPlainHttp(update.downloadUrl) && !update.settings.dangerousInsecureTransportProtocol) {
         done(std::unexpected(transferError(update.downloadUrl, "a package address over plain http refused")));
         return [] {};
@@ -139,41 +140,45 @@ AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool
     PackageWriter::Hash hash;
     if (download->prehashed()) {
         // The writer and then verification own the verifier in turn, never both at once.
-        hash = [verifier = &*download->verifier](std::span<const std::uint8_t> block) { verifier->update(block); };
+        hash = [verifier = &*download->verifier](std::span<const std::uint8_t> block) {
+            verifier->update(block);
+        };
     }
-    auto writer = PackageWriter::create(pool, packageFile(folder, update.appName, update.version), std::move(hash),
-                                        [&http, id = download->transfer] { http.resume(id); });
+    auto writer =
+        PackageWriter::create(pool, packageFile(folder, update.appName, update.version), std::move(hash),
+                              [&http, id = download->transfer] { http.resume(id); });
     if (!writer) {
+        // Every reserved transfer is started; a cancelled one ends at once without sending anything.
         http.cancel(download->transfer);
         http.start(download->transfer, net::Request{}, {});
         done(std::unexpected(std::move(writer.error())));
         return [] {};
     }
     download->writer = std::move(*writer);
-    http.start(
-        download->transfer, std::move(*request),
-        {[download](const net::ResponseHead& head) { download->onHead(head); },
-         [download](std::span<const std::uint8_t> piece) { return download->onBody(piece); },
-         [download, done = std::move(done)](std::expected<void, net::TransferError> outcome) {
-             std::optional<UpdaterError> failure = std::move(download->failure);
-             if (!failure && !outcome) {
-                 failure = transferError(download->url, outcome.error().message);
-             }
-             if (!failure && download->progress.onFinished) {
-                 download->progress.onFinished();
-             }
-             download->writer->close(std::move(failure), [download, done](std::expected<void, UpdaterError> closed) {
-                 if (closed) {
-                     closed = download->verify();
-                 }
-                 if (!closed) {
-                     discardFile(download->writer->file());
-                     done(std::unexpected(std::move(closed.error())));
-                     return;
-                 }
-                 done(DownloadedPackage{download->writer->file(), download->received});
-             });
-         }});
+    http.start(download->transfer, std::move(*request),
+               {[download](const net::ResponseHead& head) { download->onHead(head); },
+                [download](std::span<const std::uint8_t> piece) { return download->onBody(piece); },
+                [download, done = std::move(done)](std::expected<void, net::TransferError> outcome) {
+                    std::optional<UpdaterError> failure = std::move(download->failure);
+                    if (!failure && !outcome) {
+                        failure = transferError(download->url, outcome.error().message);
+                    }
+                    if (!failure && download->progress.onFinished) {
+                        download->progress.onFinished();
+                    }
+                    download->writer->close(
+                        std::move(failure), [download, done](std::expected<void, UpdaterError> closed) {
+                            if (closed) {
+                                closed = download->verify();
+                            }
+                            if (!closed) {
+                                discardFile(download->writer->file());
+                                done(std::unexpected(std::move(closed.error())));
+                                return;
+                            }
+                            done(DownloadedPackage{download->writer->file(), download->received});
+                        });
+                }});
     return [weak = std::weak_ptr<Download>(download)] {
         if (const auto ended = weak.lock()) {
             ended->writer->abandon();

@@ -29,13 +29,14 @@ using PackageDone = std::function<void(std::expected<DownloadedPackage, UpdaterE
 using AbandonDownload = std::function<void()>;
 
 // GETs the package with Accept "application/octet-stream" and no time-out into packageFile() in
-// `folder` (installer_preparation.hpp), calls the progress callbacks on the client's I/O thread in piece order, and verifies
-// the signature against the settings' public key on a worker of `pool` (a prehashed signature's
-// hash is taken as the bytes pass). `done` gets the verified package or the error, exactly once, on
-// a worker (or at once on the calling thread when nothing could be sent). A failed, refused or
-// unverified download leaves no file. A status outside 200 to 299 fails before any piece is
-// reported; the body may not grow past its announced Content-Length, nor past maxPackageSize.
-AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool, const AvailableUpdate& update,
-                                const std::filesystem::path& folder, DownloadProgress progress, PackageDone done);
+// `folder` (installer_preparation.hpp), calls the progress callbacks on the client's I/O thread in piece
+// order, and verifies the signature against the settings' public key on a worker of `pool` (a prehashed
+// signature's hash is taken as the bytes pass). `done` gets the verified package or the error, exactly once,
+// on a worker (or at once on the calling thread when nothing could be sent). A failed, refused or unverified
+// download leaves no file. A status outside 200 to 299 fails before any piece is reported; the body may not
+// grow past its announced Content-Length, nor past maxPackageSize.
+AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool,
+                                const AvailableUpdate& update, const std::filesystem::path& folder,
+                                DownloadProgress progress, PackageDone done);
 
 } // namespace launcher::update

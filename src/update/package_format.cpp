@@ -47,7 +47,8 @@ std::expected<std::vector<std::uint8_t>, UpdaterError> fileStart(const std::file
     std::vector<std::uint8_t> start(count);
     in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
     if (in.bad() || !in.is_open()) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
     }
     start.resize(static_cast<std::size_t>(in.gcount()));
     return start;

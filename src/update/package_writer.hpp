@@ -55,7 +55,8 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
 
-    PackageWriter(runtime::WorkerPool& pool, std::filesystem::path file, Hash hash, std::function<void()> resume);
+    PackageWriter(runtime::WorkerPool& pool, std::filesystem::path file, Hash hash,
+                  std::function<void()> resume);
 
 private:
     struct Step {

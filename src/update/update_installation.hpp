@@ -40,7 +40,7 @@ std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update, con
 // Runs on the calling thread (a worker). On success the process has ended, unless `exitProcess`
 // returns (as in tests); on failure what a ZIP left stays in the update's folder (Windows) or
 // nothing is left written, the update's folder included (Linux).
-std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package, const AvailableUpdate& update,
-                                                InstallServices& services);
+std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
+                                                const AvailableUpdate& update, InstallServices& services);
 
 } // namespace launcher::update

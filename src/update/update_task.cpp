@@ -46,7 +46,8 @@ std::expected<std::filesystem::path, UpdaterError> updateFolder(const AvailableU
                                                                 const InstallServices& services) {
     auto tempDir = services.temporaryDirectory();
     if (!tempDir) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
     }
     return createUpdaterFolder(*tempDir, update.appName, update.version);
 }
@@ -71,26 +72,26 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
     // Set by whichever comes first: the download's end or the application's.
     auto settled = std::make_shared<std::atomic<bool>>(false);
-    auto abandon = downloadPackage(
-        state->services.http, state->services.pool, offer, *folder, std::move(progress),
-        [state, update = std::move(update), folder = *folder,
-         settled](std::expected<DownloadedPackage, UpdaterError> package) {
-            // On a worker: preparing the installer and the hand-over happen here.
-            settled->store(true);
-            if (!package) {
-                // The download left no file; its folder goes too.
-                discardEmptyFolder(folder);
-                state->failDownloadAt("download", std::move(package.error()));
-                return;
-            }
-            state->show({UpdatePhase::Installing, state->downloaded, package->size});
-            auto installed = installUpdate(*package, *update, state->services.install);
-            if (!installed) {
-                state->failDownloadAt("install", std::move(installed.error()));
-                return;
-            }
-            state->ended({});
-        });
+    auto abandon =
+        downloadPackage(state->services.http, state->services.pool, offer, *folder, std::move(progress),
+                        [state, update = std::move(update), folder = *folder,
+                         settled](std::expected<DownloadedPackage, UpdaterError> package) {
+                            // On a worker: preparing the installer and the hand-over happen here.
+                            settled->store(true);
+                            if (!package) {
+                                // The download left no file; its folder goes too.
+                                discardEmptyFolder(folder);
+                                state->failDownloadAt("download", std::move(package.error()));
+                                return;
+                            }
+                            state->show({UpdatePhase::Installing, state->downloaded, package->size});
+                            auto installed = installUpdate(*package, *update, state->services.install);
+                            if (!installed) {
+                                state->failDownloadAt("install", std::move(installed.error()));
+                                return;
+                            }
+                            state->ended({});
+                        });
     if (state->services.atExit) {
         state->services.atExit([abandon = std::move(abandon), folder = *folder, settled] {
             if (!settled->exchange(true)) {

@@ -62,8 +62,8 @@ std::expected<void, std::string> FileReplacement::writeAt(std::span<const std::u
                                                           std::uint64_t offset) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t wrote = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done,
-                                       static_cast<off_t>(offset + done));
+        const ssize_t wrote =
+            ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (wrote < 0) {
             if (errno == EINTR) {
                 continue;
@@ -76,7 +76,8 @@ std::expected<void, std::string> FileReplacement::writeAt(std::span<const std::u
     return {};
 }
 
-std::expected<void, std::string> FileReplacement::commit(const std::function<void(std::string_view step)>& reached) {
+std::expected<void, std::string>
+FileReplacement::commit(const std::function<void(std::string_view step)>& reached) {
     const auto step = [&](std::string_view name) {
         if (reached) {
             reached(name);

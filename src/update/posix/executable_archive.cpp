@@ -50,7 +50,8 @@ std::string_view typeName(mode_t type) {
     }
 }
 
-std::expected<void, UpdaterError> readContent(archive* reader, std::uint64_t maxSize, const ContentSink& sink) {
+std::expected<void, UpdaterError> readContent(archive* reader, std::uint64_t maxSize,
+                                              const ContentSink& sink) {
     return readEntryData(
         reader,
         [&](const void* block, std::size_t size, std::int64_t offset) -> std::expected<void, UpdaterError> {
@@ -62,7 +63,8 @@ std::expected<void, UpdaterError> readContent(archive* reader, std::uint64_t max
                 return std::unexpected(refused("the executable in the archive is larger than the limit of " +
                                                std::to_string(maxSize) + " bytes"));
             }
-            return sink(std::span(static_cast<const std::uint8_t*>(block), size), static_cast<std::uint64_t>(offset));
+            return sink(std::span(static_cast<const std::uint8_t*>(block), size),
+                        static_cast<std::uint64_t>(offset));
         });
 }
 

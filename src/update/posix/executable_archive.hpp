@@ -20,8 +20,8 @@ bool isGzip(std::span<const std::uint8_t> bytes);
 
 // Takes each block of the executable's content with its offset in the content (blocks may skip
 // over a sparse file's holes, which are zeros); a failure ends the reading.
-using ContentSink =
-    std::function<std::expected<void, UpdaterError>(std::span<const std::uint8_t> block, std::uint64_t offset)>;
+using ContentSink = std::function<std::expected<void, UpdaterError>(std::span<const std::uint8_t> block,
+                                                                    std::uint64_t offset)>;
 
 // Hands the content of the one regular file named `executableName` at the archive's top level
 // ("NAME" or "./NAME") to `sink`. Folders and other regular files are passed over. Refused with an

@@ -14,7 +14,6 @@
 #include "update/transfer_rules.hpp"
 #include "update/update_installation.hpp"
 
-
 namespace launcher::update {
 
 namespace {
@@ -57,11 +56,13 @@ std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update,
 namespace {
 
 UpdaterError replaceError(const AvailableUpdate& update, const std::string& reason) {
-    return {UpdaterErrorKind::Io, "failed to replace " + encoding::pathToUtf8(update.executable) + ": " + reason};
+    return {UpdaterErrorKind::Io,
+            "failed to replace " + encoding::pathToUtf8(update.executable) + ": " + reason};
 }
 
 // The archive's executable, written beside the running program and renamed over it.
-std::expected<void, UpdaterError> replaceProgram(const DownloadedPackage& package, const AvailableUpdate& update,
+std::expected<void, UpdaterError> replaceProgram(const DownloadedPackage& package,
+                                                 const AvailableUpdate& update,
                                                  const InstallServices& services) {
     const auto start = fileStart(package.file);
     if (!start) {
@@ -112,8 +113,8 @@ std::expected<void, UpdaterError> replaceProgram(const DownloadedPackage& packag
 
 } // namespace
 
-std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package, const AvailableUpdate& update,
-                                                InstallServices& services) {
+std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
+                                                const AvailableUpdate& update, InstallServices& services) {
     auto replaced = replaceProgram(package, update, services);
     // The archive is of no more use: nothing of the update stays in the temporary directory.
     discardFile(package.file);

@@ -10,8 +10,8 @@ std::optional<std::string> updateLeftToSystem(const AvailableUpdate& /*update*/,
     return std::nullopt;
 }
 
-std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package, const AvailableUpdate& update,
-                                                InstallServices& services) {
+std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
+                                                const AvailableUpdate& update, InstallServices& services) {
     const InstallRequest request = installRequestFor(update, services.systemRoot());
     HandOverServices handOver{services.starter, update.beforeExit, services.exitProcess};
     return installPackage(package, request, services.extractor, handOver);

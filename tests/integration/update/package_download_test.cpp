@@ -207,7 +207,8 @@ TEST(PackageDownload, AFolderThatCannotTakeThePackageFailsBeforeAnythingIsSent) 
     net::HttpClient http;
     const test::TempDir folder;
     test::AsyncResult<DownloadResult> done;
-    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path() / "gone", {}, done.callback());
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path() / "gone", {},
+                    done.callback());
     const auto result = done.get();
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::Io);

@@ -64,7 +64,7 @@ private:
 class Installation : public testing::Test {
 protected:
     InstallRequest request(std::vector<std::string> processArgs = {"/opt/tarvel/launcher"}) const {
-        return {"Tarvel-Launcher", "1.0.2", InstallMode::Passive, {}, std::move(processArgs),
+        return {"Tarvel-Launcher",         "1.0.2", InstallMode::Passive, {}, std::move(processArgs),
                 std::string("C:\\Windows")};
     }
 

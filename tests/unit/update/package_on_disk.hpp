@@ -12,7 +12,8 @@
 
 namespace launcher::update::test {
 
-inline DownloadedPackage packageOnDisk(const std::filesystem::path& tempDir, std::span<const std::uint8_t> bytes) {
+inline DownloadedPackage packageOnDisk(const std::filesystem::path& tempDir,
+                                       std::span<const std::uint8_t> bytes) {
     const auto folder = createUpdaterFolder(tempDir, "Tarvel-Launcher", "1.0.2");
     if (!folder) {
         throw std::runtime_error(folder.error().message);

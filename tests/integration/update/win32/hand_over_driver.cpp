@@ -1,6 +1,7 @@
 // Plays the launcher's last update step for the hand-over test: puts the verified package named by
 // TARVEL_TEST_PACKAGE where the download leaves it, in a new update folder in the user's temporary
-// directory, and installs it as the running launcher does, with its own arguments as the launcher's. It ends with status 0 only through the hand-over's process exit.
+// directory, and installs it as the running launcher does, with its own arguments as the launcher's.
+// It ends with status 0 only through the hand-over's process exit.
 // Wine gives every new process its own SYSTEMROOT, so a test's stand-in system folder arrives as
 // TARVEL_TEST_SYSTEMROOT and is put in place here, before the hand-over reads it.
 #include "encoding/utf8_path.hpp"
@@ -41,8 +42,9 @@ int wmain() {
         SetEnvironmentVariableW(L"SYSTEMROOT", encoding::pathFromUtf8(*systemRoot).c_str());
     }
     const auto temp = platform::temporaryDirectory();
-    const auto folder = temp ? update::createUpdaterFolder(*temp, "Tarvel-Launcher", "1.0.2")
-                             : std::unexpected(update::UpdaterError{update::UpdaterErrorKind::Io, temp.error()});
+    const auto folder =
+        temp ? update::createUpdaterFolder(*temp, "Tarvel-Launcher", "1.0.2")
+             : std::unexpected(update::UpdaterError{update::UpdaterErrorKind::Io, temp.error()});
     if (!folder) {
         std::cout << "no update folder: " << folder.error().message << "\n";
         return 2;

@@ -38,17 +38,31 @@ Content readProgram(const fs::path& package, std::uint64_t limit) {
     return content;
 }
 
-fs::path scratchFile() {
-    std::string pattern = (fs::temp_directory_path() / "fuzz-linux-package-XXXXXX").string();
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern) / "package.tar.gz";
-}
+// The package's file, in a folder of its own that goes when the run ends.
+struct Scratch {
+    fs::path folder;
+    fs::path package;
+
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "fuzz-linux-package-XXXXXX").string();
+        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+        folder = pattern;
+        package = folder / "package.tar.gz";
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t limit = 1 << 20;
-    static const fs::path package = scratchFile();
+    static const Scratch scratch;
+    const fs::path& package = scratch.package;
     std::ofstream(package, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const auto first = readProgram(package, limit);
@@ -61,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         FUZZ_CHECK(first.error().message == second.error().message);
     }
-    FUZZ_CHECK(fs::directory_iterator(package.parent_path()) != fs::directory_iterator() &&
-               std::next(fs::directory_iterator(package.parent_path())) == fs::directory_iterator());
+    // Nothing was written beside the package.
+    FUZZ_CHECK(std::distance(fs::directory_iterator(scratch.folder), fs::directory_iterator()) == 1);
     return 0;
 }

@@ -2,12 +2,12 @@
 // program's bytes or a refusal, never writes anything, never gives more than its limit, and gives
 // the same answer twice.
 #include "fuzz_check.hpp"
+#include "scratch_folder.hpp"
 #include "update/posix/executable_archive.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,31 +38,12 @@ Content readProgram(const fs::path& package, std::uint64_t limit) {
     return content;
 }
 
-// The package's file, in a folder of its own that goes when the run ends.
-struct Scratch {
-    fs::path folder;
-    fs::path package;
-
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-linux-package-XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        folder = pattern;
-        package = folder / "package.tar.gz";
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t limit = 1 << 20;
-    static const Scratch scratch;
-    const fs::path& package = scratch.package;
+    static const ScratchFolder scratch("fuzz-linux-package");
+    const fs::path package = scratch.path() / "package.tar.gz";
     std::ofstream(package, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const auto first = readProgram(package, limit);
@@ -76,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(first.error().message == second.error().message);
     }
     // Nothing was written beside the package.
-    FUZZ_CHECK(std::distance(fs::directory_iterator(scratch.folder), fs::directory_iterator()) == 1);
+    FUZZ_CHECK(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()) == 1);
     return 0;
 }

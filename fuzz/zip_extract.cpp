@@ -1,6 +1,7 @@
 // ZIP packages extracted into a fresh folder: nothing is ever written outside it, and what is
 // written inside is only regular files and folders.
 #include "fuzz_check.hpp"
+#include "scratch_folder.hpp"
 #include "update/zip_extractor.hpp"
 
 #include <cstddef>
@@ -18,28 +19,17 @@ namespace fs = std::filesystem;
 // `outside` must stay empty (an entry climbing out by name would most likely land there). The
 // archive is read from its own file, as the updater reads it, kept in `input`.
 struct Scratch {
-    fs::path root;
-    fs::path target;
-    fs::path outside;
-    fs::path input;
+    ScratchFolder folder{"fuzz-zip"};
+    fs::path root = folder.path();
+    fs::path target = root / "target";
+    fs::path outside = root / "outside";
+    fs::path input = root / "input";
 
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
-        target = root / "target";
-        outside = root / "outside";
-        input = root / "input";
         fs::create_directory(target);
         fs::create_directory(outside);
         fs::create_directory(input);
     }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
 
     // Checks that the folder holds only files and folders and nothing came beside it, then empties it.
     void checkAndClear() const {

@@ -149,12 +149,16 @@ def main():
         size = download["size_mib"]
         ours = [size / s for s in download["updater_seconds"]]
         curl = [size / s for s in download["curl_seconds"]]
-        rows.append(("4", f"download + verify {size} MiB over loopback HTTPS, MiB/s", spread(ours), "", "", ""))
-        rows.append(("4", "curl -o /dev/null from the same server, MiB/s", spread(curl), "", "", ""))
+        rows.append(("4", f"download + verify {size} MiB from nginx on loopback into a file, MiB/s", spread(ours), "", "", ""))
+        rows.append(("4", "curl -o FILE from the same server, MiB/s", spread(curl), "", "", ""))
         r = ratio(ours, curl)
-        rows.append(("4", "download + verify / curl throughput", "", ratio_text(r), ">= 0.8", verdict(r[0], 0.8, False)))
-        rows.append(("4", "peak RSS, MiB: download + verify / curl", f"{download['updater_peak_kib'] / 1024:.0f} / "
-                     f"{download['curl_peak_kib'] / 1024:.0f}", "", "report", ""))
+        rows.append(("4", "download + verify / curl throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
+        for memory in download.get("memory", []):
+            ours_peak = max(memory["updater_peak_kib"]) / 1024
+            curl_peak = max(memory["curl_peak_kib"]) / 1024
+            rows.append(("4", f"peak RSS of a {memory['size_mib']} MiB update, MiB (highest): download + verify / curl",
+                         f"{ours_peak:.0f} / {curl_peak:.0f}", f"+{ours_peak - curl_peak:.0f} MiB", "<= curl + 32 MiB",
+                         verdict(ours_peak - curl_peak, 32)))
 
     idle = load(folder, "idle.json")
     if idle:

@@ -1,13 +1,14 @@
 // ZIP packages extracted into a fresh folder: nothing is ever written outside it, and what is
 // written inside is only regular files and folders.
 #include "fuzz_check.hpp"
+#include "scratch_folder.hpp"
 #include "update/zip_extractor.hpp"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -15,36 +16,29 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch area: `target` is the extraction folder; beside it nothing may appear, and the folder
-// `outside` must stay empty (an entry climbing out by name would most likely land there).
+// `outside` must stay empty (an entry climbing out by name would most likely land there). The
+// archive is read from its own file, as the updater reads it, kept in `input`.
 struct Scratch {
-    fs::path root;
-    fs::path target;
-    fs::path outside;
+    ScratchFolder folder{"fuzz-zip"};
+    fs::path root = folder.path();
+    fs::path target = root / "target";
+    fs::path outside = root / "outside";
+    fs::path input = root / "input";
 
     Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
-        FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-        root = pattern;
-        target = root / "target";
-        outside = root / "outside";
         fs::create_directory(target);
         fs::create_directory(outside);
+        fs::create_directory(input);
     }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
 
     // Checks that the folder holds only files and folders and nothing came beside it, then empties it.
     void checkAndClear() const {
         std::size_t rootEntries = 0;
         for (const auto& entry : fs::directory_iterator(root)) {
-            FUZZ_CHECK(entry.path() == target || entry.path() == outside);
+            FUZZ_CHECK(entry.path() == target || entry.path() == outside || entry.path() == input);
             ++rootEntries;
         }
-        FUZZ_CHECK(rootEntries == 2);
+        FUZZ_CHECK(rootEntries == 3);
         FUZZ_CHECK(fs::is_empty(outside));
         for (const auto& entry : fs::directory_iterator(target)) {
             checkAndRemove(entry.path());
@@ -70,8 +64,11 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const Scratch scratch;
+    const fs::path archive = scratch.input / "package.zip";
+    std::ofstream(archive, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     launcher::update::ZipExtractor extractor;
-    (void)extractor.extractAll(std::span(data, size), scratch.target);
+    (void)extractor.extractAll(archive, scratch.target);
     scratch.checkAndClear();
     return 0;
 }

@@ -1,28 +1,35 @@
-// Downloading and verifying a package from a loopback HTTPS server, next to `curl -o /dev/null`
-// of the same URL from the same server: wall time and peak memory, in alternating rounds so that
-// the machine's state weighs on both alike. Every download runs in a child process of its own, so
-// each peak is that download's alone.
+// Downloading and verifying a package through the launcher's own download into a file, next to
+// `curl -o FILE` of the same URL from the same server into the same folder: wall time and peak
+// memory, in alternating rounds so that the machine's state weighs on both alike. Every download
+// runs in a child process of its own, so each peak is that download's alone. The throughput is
+// taken on a package of --size-mib; the peak memory also on one of --large-mib, in fewer rounds.
 //
-//   update_download_bench [--rounds N] [--size-mib M] [--json FILE]
+//   update_download_bench [--rounds N] [--size-mib M] [--large-mib L] [--large-rounds K] [--json FILE]
 //
-// Needs python3, openssl and curl. The server is the tests' loopback HTTPS server; its certificate
-// is not trusted here, so both clients accept it (curl -k, the updater's "dangerous" flag).
+// Needs openssl, curl and nginx (nginx_server.sh installs Debian's when it is missing): a native TLS
+// server on loopback, which keeps up with both clients. Its certificate is made for the run and not
+// trusted here, so both clients accept it (curl -k, the updater's "dangerous" flag).
 #include "net/http_client.hpp"
 #include "runtime/worker_pool.hpp"
 #include "signed_package.hpp"
 #include "update/package_download.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -32,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using launcher::update::AvailableUpdate;
 
-const fs::path supportDir = LAUNCHER_TEST_SUPPORT_DIR;
+const fs::path benchDir = LAUNCHER_BENCH_DIR;
 
 double kibToMiB(long kib) {
     return static_cast<double>(kib) / 1024.0;
@@ -63,22 +70,26 @@ launcher::bench::MinisignTexts writeSignedPackage(const fs::path& file, std::siz
     return signer.finish();
 }
 
-// The tests' HTTPS server, serving `file` at /package; ends when this process closes its input.
+// A port nobody listens on now.
+unsigned freeLoopbackPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no free port");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// nginx serving `file` at /package (nginx_server.sh); stopped when this process closes its input,
+// and by the kernel's signal should this process die first.
 class Server {
 public:
-    Server(const fs::path& folder, const fs::path& file) {
-        const std::string certScript = (supportDir / "make-test-certs.sh").string();
-        const pid_t certs = fork();
-        if (certs == 0) {
-            execlp("bash", "bash", certScript.c_str(), folder.c_str(), nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        if (waitpid(certs, &status, 0) != certs || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            throw std::runtime_error("could not make the test certificates");
-        }
-        std::ofstream(folder / "routes.json")
-            << R"({"routes": [{"path": "/package", "bodyFile": ")" << file.string() << R"("}]})";
+    Server(const fs::path& folder, const fs::path& file) : m_port(freeLoopbackPort()) {
         int input[2];
         int output[2];
         if (pipe(input) != 0 || pipe(output) != 0) {
@@ -86,30 +97,29 @@ public:
         }
         m_pid = fork();
         if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(input[0], 0);
             dup2(output[1], 1);
             close(input[1]);
             close(output[0]);
-            const std::string script = (supportDir / "https_test_server.py").string();
-            const std::string routes = (folder / "routes.json").string();
-            const std::string log = (folder / "log.jsonl").string();
-            const std::string cert = (folder / "server.pem").string();
-            const std::string key = (folder / "server.key").string();
-            execlp("python3", "python3", script.c_str(), "--routes", routes.c_str(), "--log", log.c_str(),
-                   "--cert", cert.c_str(), "--key", key.c_str(), nullptr);
+            const std::string script = (benchDir / "nginx_server.sh").string();
+            const std::string port = std::to_string(m_port);
+            execlp("bash", "bash", script.c_str(), folder.c_str(), file.c_str(), port.c_str(), nullptr);
             _exit(127);
         }
         close(input[0]);
         close(output[1]);
         m_input = input[1];
-        char line[64] = {};
-        std::size_t used = 0;
-        while (used + 1 < sizeof line && read(output[0], line + used, 1) == 1 && line[used] != '\n') {
-            ++used;
+        std::string line;
+        char c = 0;
+        while (read(output[0], &c, 1) == 1 && c != '\n') {
+            line += c;
         }
         close(output[0]);
-        if (std::sscanf(line, "PORT %u", &m_port) != 1) {
-            throw std::runtime_error("the test server did not start");
+        if (line != "READY") {
+            close(m_input);
+            waitpid(m_pid, nullptr, 0);
+            throw std::runtime_error("nginx did not start");
         }
     }
     ~Server() {
@@ -165,11 +175,11 @@ template <typename Child> Sample timeChild(Child child) {
     return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss, above};
 }
 
-Sample curlDownload(const std::string& url) {
+Sample curlDownload(const std::string& url, const fs::path& output) {
     return timeChild([&] {
         const pid_t pid = fork();
         if (pid == 0) {
-            execlp("curl", "curl", "-sS", "-k", "-o", "/dev/null", url.c_str(), nullptr);
+            execlp("curl", "curl", "-sS", "-k", "-o", output.c_str(), url.c_str(), nullptr);
             _exit(127);
         }
         int status = 0;
@@ -181,20 +191,23 @@ Sample curlDownload(const std::string& url) {
     });
 }
 
-Sample updaterDownload(const std::string& url, const launcher::bench::MinisignTexts& texts) {
+// Through downloadPackage, as the update task calls it, into `folder`.
+Sample updaterDownload(const std::string& url, const launcher::bench::MinisignTexts& texts,
+                       const fs::path& folder) {
     return timeChild([&] {
         const long before = selfPeakKiB();
         launcher::net::HttpClient http;
-        // Never destroyed: the process ends with _exit once the package is checked.
-        auto& pool = *new launcher::runtime::WorkerPool(1);
+        // The program's own pool, as the update task uses it.
+        auto& pool = launcher::runtime::WorkerPool::shared();
         AvailableUpdate update;
+        update.appName = "Tarvel-Launcher";
         update.version = "1.0.2";
         update.downloadUrl = url;
         update.signature = texts.signature;
         update.settings.pubkey = texts.pubkey;
         update.settings.dangerousAcceptInvalidCerts = true;
-        std::promise<std::expected<launcher::update::Package, launcher::update::UpdaterError>> done;
-        launcher::update::downloadPackage(http, pool, update, {},
+        std::promise<std::expected<launcher::update::DownloadedPackage, launcher::update::UpdaterError>> done;
+        launcher::update::downloadPackage(http, pool, update, folder, {},
                                           [&](auto result) { done.set_value(std::move(result)); });
         const auto package = done.get_future().get();
         if (!package) {
@@ -218,12 +231,103 @@ Summary summarise(std::vector<double> values) {
     return {median, values.front(), values.back()};
 }
 
+// The rounds of one package size, each client in turn, the order alternating.
+struct Rounds {
+    std::size_t sizeMiB = 0;
+    std::vector<Sample> curl;
+    std::vector<Sample> ours;
+};
+
+Rounds measure(const fs::path& folder, std::size_t sizeMiB, std::size_t rounds) {
+    const fs::path served = folder / "served";
+    const fs::path downloads = folder / "downloads";
+    fs::create_directories(served);
+    fs::create_directories(downloads);
+    const auto texts = writeSignedPackage(served / "package", sizeMiB << 20);
+    Rounds result{sizeMiB, {}, {}};
+    {
+        const Server server(folder, served / "package");
+        const fs::path curlFile = downloads / "curl-package";
+        const auto curlOnce = [&] {
+            Sample sample = curlDownload(server.url(), curlFile);
+            fs::remove(curlFile);
+            return sample;
+        };
+        const auto oursOnce = [&] {
+            Sample sample = updaterDownload(server.url(), texts, downloads);
+            for (const auto& entry : fs::directory_iterator(downloads)) {
+                fs::remove(entry.path());
+            }
+            return sample;
+        };
+        // One unmeasured download of each warms the server and the page cache.
+        (void)curlOnce();
+        (void)oursOnce();
+        for (std::size_t round = 0; round < rounds; ++round) {
+            // Alternate who goes first, so neither always follows the other.
+            if (round % 2 == 0) {
+                result.curl.push_back(curlOnce());
+                result.ours.push_back(oursOnce());
+            } else {
+                result.ours.push_back(oursOnce());
+                result.curl.push_back(curlOnce());
+            }
+        }
+    }
+    fs::remove_all(served);
+    return result;
+}
+
+std::vector<double> field(const std::vector<Sample>& samples, double Sample::* member) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(sample.*member);
+    }
+    return values;
+}
+
+std::vector<double> peaks(const std::vector<Sample>& samples) {
+    std::vector<double> values;
+    for (const Sample& sample : samples) {
+        values.push_back(static_cast<double>(sample.peakKiB));
+    }
+    return values;
+}
+
+std::string jsonList(const std::vector<double>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(values[i]);
+    }
+    return text + "]";
+}
+
+void printMemory(const Rounds& rounds) {
+    const auto peak = [](const std::vector<Sample>& samples) {
+        long most = 0;
+        for (const Sample& sample : samples) {
+            most = std::max(most, sample.peakKiB);
+        }
+        return most;
+    };
+    long above = 0;
+    for (const Sample& sample : rounds.ours) {
+        above = std::max(above, sample.aboveStartKiB);
+    }
+    std::printf("package %zu MiB, %zu rounds: peak RSS, highest: curl %.1f MiB, download + verify %.1f MiB "
+                "(%.1f above its start)\n",
+                rounds.sizeMiB, rounds.ours.size(), kibToMiB(peak(rounds.curl)), kibToMiB(peak(rounds.ours)),
+                kibToMiB(above));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     try {
         std::size_t rounds = 10;
         std::size_t sizeMiB = 256;
+        std::size_t largeMiB = 1024;
+        std::size_t largeRounds = 3;
         std::string jsonFile;
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string option = argv[i];
@@ -231,87 +335,66 @@ int main(int argc, char** argv) {
                 rounds = std::stoul(argv[i + 1]);
             } else if (option == "--size-mib") {
                 sizeMiB = std::stoul(argv[i + 1]);
+            } else if (option == "--large-mib") {
+                largeMiB = std::stoul(argv[i + 1]);
+            } else if (option == "--large-rounds") {
+                largeRounds = std::stoul(argv[i + 1]);
             } else if (option == "--json") {
                 jsonFile = argv[i + 1];
             } else {
                 throw std::runtime_error("unknown option " + option);
             }
         }
-        char pattern[] = "/tmp/tarvel-download-bench-XXXXXX";
+        // On the disk the launcher's temporary folder would be on, as curl's output is.
+        char pattern[] = "/var/tmp/tarvel-download-bench-XXXXXX";
         const fs::path folder = mkdtemp(pattern);
-        const auto texts = writeSignedPackage(folder / "package", sizeMiB << 20);
-        std::vector<Sample> curlSamples;
-        std::vector<Sample> ourSamples;
-        {
-            const Server server(folder, folder / "package");
-            // One unmeasured download of each warms the server and the page cache.
-            (void)curlDownload(server.url());
-            (void)updaterDownload(server.url(), texts);
-            for (std::size_t round = 0; round < rounds; ++round) {
-                // Alternate who goes first, so neither always follows the other.
-                if (round % 2 == 0) {
-                    curlSamples.push_back(curlDownload(server.url()));
-                    ourSamples.push_back(updaterDownload(server.url(), texts));
-                } else {
-                    ourSamples.push_back(updaterDownload(server.url(), texts));
-                    curlSamples.push_back(curlDownload(server.url()));
-                }
+        std::vector<Rounds> measured;
+        try {
+            measured.push_back(measure(folder, sizeMiB, rounds));
+            if (largeRounds > 0) {
+                measured.push_back(measure(folder, largeMiB, largeRounds));
             }
+        } catch (...) {
+            fs::remove_all(folder);
+            throw;
         }
         fs::remove_all(folder);
 
-        const auto field = [](const std::vector<Sample>& samples, double Sample::* member) {
-            std::vector<double> values;
-            for (const Sample& sample : samples) {
-                values.push_back(sample.*member);
-            }
-            return values;
-        };
-        const std::vector<double> curlSeconds = field(curlSamples, &Sample::seconds);
-        const std::vector<double> ourSeconds = field(ourSamples, &Sample::seconds);
-        const std::vector<double> curlCpu = field(curlSamples, &Sample::cpuSeconds);
-        const std::vector<double> ourCpu = field(ourSamples, &Sample::cpuSeconds);
+        const Rounds& speed = measured.front();
+        const std::vector<double> curlSeconds = field(speed.curl, &Sample::seconds);
+        const std::vector<double> ourSeconds = field(speed.ours, &Sample::seconds);
         std::vector<double> ratios;
-        for (std::size_t i = 0; i < rounds; ++i) {
+        for (std::size_t i = 0; i < curlSeconds.size(); ++i) {
             ratios.push_back(curlSeconds[i] / ourSeconds[i]); // our throughput over curl's
-        }
-        long ourPeak = 0;
-        long ourAbove = 0;
-        long curlPeak = 0;
-        for (std::size_t i = 0; i < rounds; ++i) {
-            ourPeak = std::max(ourPeak, ourSamples[i].peakKiB);
-            ourAbove = std::max(ourAbove, ourSamples[i].aboveStartKiB);
-            curlPeak = std::max(curlPeak, curlSamples[i].peakKiB);
         }
         const Summary curlTime = summarise(curlSeconds);
         const Summary ourTime = summarise(ourSeconds);
         const Summary ratio = summarise(ratios);
         const double mib = static_cast<double>(sizeMiB);
         std::printf("package %zu MiB, %zu rounds: median [min, max]\n", sizeMiB, rounds);
-        std::printf("curl -o /dev/null  %6.3f s [%.3f, %.3f]  %5.0f MiB/s  CPU %.3f s  peak RSS %6.1f MiB\n",
-                    curlTime.median, curlTime.min, curlTime.max, mib / curlTime.median,
-                    summarise(curlCpu).median, kibToMiB(curlPeak));
-        std::printf("download + verify  %6.3f s [%.3f, %.3f]  %5.0f MiB/s  CPU %.3f s  peak RSS %6.1f MiB "
-                    "(%.1f above its start)\n",
-                    ourTime.median, ourTime.min, ourTime.max, mib / ourTime.median, summarise(ourCpu).median,
-                    kibToMiB(ourPeak), kibToMiB(ourAbove));
+        std::printf("curl -o FILE       %6.3f s [%.3f, %.3f]  %5.0f MiB/s  CPU %.3f s\n", curlTime.median,
+                    curlTime.min, curlTime.max, mib / curlTime.median,
+                    summarise(field(speed.curl, &Sample::cpuSeconds)).median);
+        std::printf("download + verify  %6.3f s [%.3f, %.3f]  %5.0f MiB/s  CPU %.3f s\n", ourTime.median,
+                    ourTime.min, ourTime.max, mib / ourTime.median,
+                    summarise(field(speed.ours, &Sample::cpuSeconds)).median);
         std::printf("throughput, ours / curl's  %.3f [%.3f, %.3f]\n", ratio.median, ratio.min, ratio.max);
+        for (const Rounds& each : measured) {
+            printMemory(each);
+        }
         if (!jsonFile.empty()) {
-            const auto list = [](const std::vector<double>& values) {
-                std::string text = "[";
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    text += (i == 0 ? "" : ", ") + std::to_string(values[i]);
-                }
-                return text + "]";
-            };
-            std::ofstream(jsonFile) << "{\"size_mib\": " << sizeMiB
-                                    << ", \"curl_seconds\": " << list(curlSeconds)
-                                    << ", \"updater_seconds\": " << list(ourSeconds)
-                                    << ", \"curl_cpu_seconds\": " << list(curlCpu)
-                                    << ", \"updater_cpu_seconds\": " << list(ourCpu)
-                                    << ", \"curl_peak_kib\": " << curlPeak
-                                    << ", \"updater_peak_kib\": " << ourPeak
-                                    << ", \"updater_above_start_kib\": " << ourAbove << "}\n";
+            std::ofstream json(jsonFile);
+            json << "{\"size_mib\": " << sizeMiB << ", \"curl_seconds\": " << jsonList(curlSeconds)
+                 << ", \"updater_seconds\": " << jsonList(ourSeconds)
+                 << ", \"curl_cpu_seconds\": " << jsonList(field(speed.curl, &Sample::cpuSeconds))
+                 << ", \"updater_cpu_seconds\": " << jsonList(field(speed.ours, &Sample::cpuSeconds))
+                 << ", \"memory\": [";
+            for (std::size_t i = 0; i < measured.size(); ++i) {
+                json << (i == 0 ? "" : ", ") << "{\"size_mib\": " << measured[i].sizeMiB
+                     << ", \"curl_peak_kib\": " << jsonList(peaks(measured[i].curl))
+                     << ", \"updater_peak_kib\": " << jsonList(peaks(measured[i].ours)) << "}";
+            }
+            json << "]}\n";
         }
         return 0;
     } catch (const std::exception& error) {

@@ -42,7 +42,8 @@ void updateSetupHook(const AppHandle& handle) {
                                         update::systemInstallServices(),
                                         [](std::string_view line) { progressLines().post(std::string(line)); },
                                         [](std::string_view line) { update::writeLine(stderr, line); },
-                                        showUpdateProgress};
+                                        showUpdateProgress,
+                                        atExitCleanUp};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

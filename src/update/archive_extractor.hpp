@@ -4,10 +4,8 @@
 
 #include "update/updater_error.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <span>
 
 namespace launcher::update {
 
@@ -15,8 +13,9 @@ class ArchiveExtractor {
 public:
     virtual ~ArchiveExtractor() = default;
 
-    // Writes the entries below `folder` and nowhere else. A damaged archive is an archive error.
-    virtual std::expected<void, UpdaterError> extractAll(std::span<const std::uint8_t> archive,
+    // Writes the entries of the archive file below `folder` and nowhere else. A damaged archive is
+    // an archive error.
+    virtual std::expected<void, UpdaterError> extractAll(const std::filesystem::path& archive,
                                                          const std::filesystem::path& folder) = 0;
 };
 

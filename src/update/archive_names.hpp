@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+struct archive;
 struct archive_entry;
 
 namespace launcher::update {
@@ -27,6 +28,9 @@ private:
 
 // The entry's name as UTF-8; none when it cannot be read.
 std::optional<std::string> entryName(archive_entry* entry);
+
+// Opens the archive file for reading, the path in the system's own form; ARCHIVE_OK on success.
+int openArchiveFile(archive* reader, const std::filesystem::path& file);
 
 // Makes `target` the path the entry is written to.
 void setEntryTarget(archive_entry* entry, const std::filesystem::path& target);

@@ -58,7 +58,7 @@ std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
     return {};
 }
 
-std::expected<void, UpdaterError> installPackage(std::span<const std::uint8_t> package,
+std::expected<void, UpdaterError> installPackage(const DownloadedPackage& package,
                                                  const InstallRequest& request, ArchiveExtractor& extractor,
                                                  HandOverServices& services) {
     auto installer = prepareInstaller(package, request, extractor);

@@ -6,10 +6,8 @@
 #include "update/installer_preparation.hpp"
 #include "update/updater_error.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <functional>
-#include <span>
 
 namespace launcher::update {
 
@@ -31,7 +29,7 @@ std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
                                            HandOverTarget target = HandOverTarget::Installer);
 
 // Recognise, prepare, hand over.
-std::expected<void, UpdaterError> installPackage(std::span<const std::uint8_t> package,
+std::expected<void, UpdaterError> installPackage(const DownloadedPackage& package,
                                                  const InstallRequest& request, ArchiveExtractor& extractor,
                                                  HandOverServices& services);
 

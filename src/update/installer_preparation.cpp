@@ -1,9 +1,9 @@
 #include "update/installer_preparation.hpp"
 
 #include "encoding/utf8_path.hpp"
+#include "update/file_removal.hpp"
 #include "update/package_format.hpp"
 
-#include <fstream>
 #include <random>
 
 namespace launcher::update {
@@ -27,27 +27,12 @@ std::string randomSuffix() {
     return suffix;
 }
 
-std::expected<void, UpdaterError> writeFile(const std::filesystem::path& path,
-                                            std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-    }
-    if (!out) {
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "failed to write " + encoding::pathToUtf8(path)});
-    }
-    return {};
-}
-
 } // namespace
 
-InstallRequest installRequestFor(const AvailableUpdate& update, std::filesystem::path tempDir,
-                                 std::optional<std::string> systemRoot) {
+InstallRequest installRequestFor(const AvailableUpdate& update, std::optional<std::string> systemRoot) {
     return {
-        update.appName,     update.version,     update.settings.installMode, update.settings.installerArgs,
-        update.processArgs, std::move(tempDir), std::move(systemRoot)};
+        update.appName,     update.version,       update.settings.installMode, update.settings.installerArgs,
+        update.processArgs, std::move(systemRoot)};
 }
 
 std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std::filesystem::path& tempDir,
@@ -68,6 +53,11 @@ std::expected<std::filesystem::path, UpdaterError> createUpdaterFolder(const std
                                         "failed to create a new folder in " + encoding::pathToUtf8(tempDir)});
 }
 
+std::filesystem::path packageFile(const std::filesystem::path& folder, std::string_view appName,
+                                  std::string_view version) {
+    return folder / encoding::pathFromUtf8(std::string(appName) + "-" + std::string(version) + "-package");
+}
+
 std::expected<PreparedInstaller, UpdaterError> findExtractedInstaller(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
@@ -85,31 +75,35 @@ std::expected<PreparedInstaller, UpdaterError> findExtractedInstaller(const std:
     return std::unexpected(UpdaterError::binaryNotFound());
 }
 
-std::expected<PreparedInstaller, UpdaterError> prepareInstaller(std::span<const std::uint8_t> package,
+std::expected<PreparedInstaller, UpdaterError> prepareInstaller(const DownloadedPackage& package,
                                                                 const InstallRequest& request,
                                                                 ArchiveExtractor& extractor) {
-    const auto kind = recognisePackage(package);
+    const std::filesystem::path folder = package.file.parent_path();
+    auto start = fileStart(package.file);
+    const auto kind = start ? recognisePackage(*start) : std::unexpected(std::move(start.error()));
     if (!kind) {
+        discardFile(package.file);
+        discardEmptyFolder(folder);
         return std::unexpected(kind.error());
     }
-    auto folder = createUpdaterFolder(request.tempDir, request.appName, request.version);
-    if (!folder) {
-        return std::unexpected(folder.error());
-    }
     if (*kind == PackageFormat::Zip) {
-        if (auto extracted = extractor.extractAll(package, *folder); !extracted) {
+        auto extracted = extractor.extractAll(package.file, folder);
+        discardFile(package.file);
+        if (!extracted) {
             return std::unexpected(extracted.error());
         }
-        return findExtractedInstaller(*folder);
+        return findExtractedInstaller(folder);
     }
     const bool msi = *kind == PackageFormat::Msi;
     const std::filesystem::path installer =
-        *folder / encoding::pathFromUtf8(request.appName + "-" + request.version + "-installer" +
-                                         (msi ? ".msi" : ".exe"));
-    if (auto written = writeFile(installer, package); !written) {
-        return std::unexpected(written.error());
+        folder / encoding::pathFromUtf8(request.appName + "-" + request.version + "-installer" +
+                                        (msi ? ".msi" : ".exe"));
+    std::error_code error;
+    std::filesystem::rename(package.file, installer, error);
+    if (error) {
+        return std::unexpected(ioError("failed to rename the package to", installer, error));
     }
-    return PreparedInstaller{msi ? InstallerKind::Msi : InstallerKind::Nsis, *folder, installer};
+    return PreparedInstaller{msi ? InstallerKind::Msi : InstallerKind::Nsis, folder, installer};
 }
 
 InstallerLaunch installerLaunch(const PreparedInstaller& installer, const InstallRequest& request) {

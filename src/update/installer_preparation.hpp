@@ -1,16 +1,15 @@
-// Turning verified package bytes into an installer file on disk, and the command that starts it.
+// Turning a verified package file into the installer to start, and the command that starts it.
 #pragma once
 
 #include "update/archive_extractor.hpp"
+#include "update/downloaded_package.hpp"
 #include "update/installer_parameters.hpp"
 #include "update/self_updater.hpp"
 #include "update/updater_error.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +22,10 @@ struct InstallRequest {
     InstallMode mode = InstallMode::Passive;
     std::vector<std::string> installerArgs;
     std::vector<std::string> processArgs; // program path first
-    std::filesystem::path tempDir;
     std::optional<std::string> systemRoot;
 };
 
-InstallRequest installRequestFor(const AvailableUpdate& update, std::filesystem::path tempDir,
-                                 std::optional<std::string> systemRoot);
+InstallRequest installRequestFor(const AvailableUpdate& update, std::optional<std::string> systemRoot);
 
 struct PreparedInstaller {
     InstallerKind kind;
@@ -45,9 +42,15 @@ struct InstallerLaunch {
 std::expected<std::filesystem::path, UpdaterError>
 createUpdaterFolder(const std::filesystem::path& tempDir, std::string_view appName, std::string_view version);
 
-// Recognises the package, creates the folder and writes or extracts the installer into it. The
-// folder and its files stay where they are whatever happens later.
-std::expected<PreparedInstaller, UpdaterError> prepareInstaller(std::span<const std::uint8_t> package,
+// The package's file in the update's folder until the installation names it: "<app>-<version>-package".
+std::filesystem::path packageFile(const std::filesystem::path& folder, std::string_view appName,
+                                  std::string_view version);
+
+// Recognises the package in its file in the update's folder and makes the installer of it there:
+// an installer file is renamed to its installer name (no copy is made), a ZIP archive is
+// extracted beside it and then removed. An unrecognised package is removed with its folder; what a
+// ZIP left stays where it is whatever happens later.
+std::expected<PreparedInstaller, UpdaterError> prepareInstaller(const DownloadedPackage& package,
                                                                 const InstallRequest& request,
                                                                 ArchiveExtractor& extractor);
 

@@ -1,7 +1,10 @@
 #include "update/package_format.hpp"
 
+#include "encoding/utf8_path.hpp"
+
 #include <algorithm>
 #include <array>
+#include <fstream>
 
 namespace launcher::update {
 
@@ -36,6 +39,19 @@ std::expected<PackageFormat, UpdaterError> recognisePackage(std::span<const std:
         return PackageFormat::Msi;
     }
     return std::unexpected(UpdaterError::invalidFormat());
+}
+
+std::expected<std::vector<std::uint8_t>, UpdaterError> fileStart(const std::filesystem::path& file,
+                                                                 std::size_t count) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> start(count);
+    in.read(reinterpret_cast<char*>(start.data()), static_cast<std::streamsize>(start.size()));
+    if (in.bad() || !in.is_open()) {
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
+    }
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    return start;
 }
 
 } // namespace launcher::update

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <span>
+#include <vector>
 
 namespace launcher::update {
 
@@ -15,5 +17,10 @@ enum class PackageFormat { Zip, Nsis, Msi };
 // ZIP (local header, empty archive, spanned marker, or the "PK00" prefix of a spanned archive),
 // then an "MZ" executable (an NSIS installer), then an OLE compound file (an MSI package).
 std::expected<PackageFormat, UpdaterError> recognisePackage(std::span<const std::uint8_t> bytes);
+
+// The first `count` bytes of a file (fewer when it is shorter); recognisePackage looks at 8. A file
+// that cannot be read is an I/O error.
+std::expected<std::vector<std::uint8_t>, UpdaterError> fileStart(const std::filesystem::path& file,
+                                                                 std::size_t count = 8);
 
 } // namespace launcher::update

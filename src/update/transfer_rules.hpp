@@ -32,7 +32,7 @@ inline constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
 // A manifest body larger than this ends the check: a feed that never stops must not exhaust memory.
 inline constexpr std::size_t maxManifestSize = 4 * mebibyte;
 
-// The whole package is held in memory, so it is never allowed to grow past this.
+// A package is never allowed to grow past this: a server that never stops must not fill the disk.
 inline constexpr std::uint64_t maxPackageSize = std::uint64_t{1024} * mebibyte;
 
 // An error when a manifest body of `received` bytes cannot take `piece` more.

@@ -1,20 +1,20 @@
-// Installing a verified package. On Windows: the installer prepared in the user's temporary
-// directory, then the hand-over through the platform's process start. On Linux: the executable
-// from the signed archive put in place of the running one, then the new program started. Each
-// build compiles the one installation of its platform (posix/ or win32/install_update.cpp).
+// Installing a verified package from its file in the update's folder. On Windows: the installer
+// prepared in that folder, then the hand-over through the platform's process start. On Linux: the
+// executable from the signed archive put in place of the running one, then the new program
+// started. Each build compiles the one installation of its platform (posix/ or
+// win32/install_update.cpp).
 #pragma once
 
 #include "platform/process_starter.hpp"
 #include "update/archive_extractor.hpp"
+#include "update/downloaded_package.hpp"
 #include "update/self_updater.hpp"
 #include "update/updater_error.hpp"
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace launcher::update {
@@ -23,6 +23,7 @@ struct InstallServices {
     platform::ProcessStarter& starter;
     ArchiveExtractor& extractor;
     std::function<void(int)> exitProcess; // does not return in the program
+    // Where the update's folder is made, before the download.
     std::function<std::expected<std::filesystem::path, std::string>()> temporaryDirectory;
     std::function<std::optional<std::string>()> systemRoot; // SYSTEMROOT, when set and Unicode
     std::function<bool(const std::filesystem::path& folder)> folderWritable; // by this process
@@ -37,9 +38,9 @@ InstallServices systemInstallServices();
 std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update, const InstallServices& services);
 
 // Runs on the calling thread (a worker). On success the process has ended, unless `exitProcess`
-// returns (as in tests); on failure the files written so far stay where they are (Windows) or
-// nothing is left written (Linux).
-std::expected<void, UpdaterError> installUpdate(std::span<const std::uint8_t> package,
+// returns (as in tests); on failure what a ZIP left stays in the update's folder (Windows) or
+// nothing is left written, the update's folder included (Linux).
+std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
                                                 const AvailableUpdate& update, InstallServices& services);
 
 } // namespace launcher::update

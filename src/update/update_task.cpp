@@ -1,11 +1,15 @@
 #include "update/update_task.hpp"
 
+#include "update/file_removal.hpp"
+#include "update/installer_preparation.hpp"
 #include "update/package_download.hpp"
 #include "update/progress_throttle.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
 
 namespace launcher::update {
@@ -37,9 +41,25 @@ struct TaskState {
     }
 };
 
+// The update's own folder in the user's temporary directory, where the package is written.
+std::expected<std::filesystem::path, UpdaterError> updateFolder(const AvailableUpdate& update,
+                                                                const InstallServices& services) {
+    auto tempDir = services.temporaryDirectory();
+    if (!tempDir) {
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
+    }
+    return createUpdaterFolder(*tempDir, update.appName, update.version);
+}
+
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
     state->downloaded = 0;
     state->show({UpdatePhase::Downloading, 0, std::nullopt}); // the size comes with the first piece
+    auto folder = updateFolder(*update, state->services.install);
+    if (!folder) {
+        state->failDownloadAt("download", std::move(folder.error()));
+        return;
+    }
     DownloadProgress progress{
         [state](std::uint64_t length, std::optional<std::uint64_t> total) {
             state->downloaded += length;
@@ -50,21 +70,36 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         },
         [state] { state->services.printLine("download finished"); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
-    downloadPackage(state->services.http, state->services.pool, offer, std::move(progress),
-                    [state, update = std::move(update)](std::expected<Package, UpdaterError> package) {
-                        // On a worker: writing the installer and the hand-over happen here.
-                        if (!package) {
-                            state->failDownloadAt("download", std::move(package.error()));
-                            return;
-                        }
-                        state->show({UpdatePhase::Installing, state->downloaded, package->size()});
-                        auto installed = installUpdate(*package, *update, state->services.install);
-                        if (!installed) {
-                            state->failDownloadAt("install", std::move(installed.error()));
-                            return;
-                        }
-                        state->ended({});
-                    });
+    // Set by whichever comes first: the download's end or the application's.
+    auto settled = std::make_shared<std::atomic<bool>>(false);
+    auto abandon =
+        downloadPackage(state->services.http, state->services.pool, offer, *folder, std::move(progress),
+                        [state, update = std::move(update), folder = *folder,
+                         settled](std::expected<DownloadedPackage, UpdaterError> package) {
+                            // On a worker: preparing the installer and the hand-over happen here.
+                            settled->store(true);
+                            if (!package) {
+                                // The download left no file; its folder goes too.
+                                discardEmptyFolder(folder);
+                                state->failDownloadAt("download", std::move(package.error()));
+                                return;
+                            }
+                            state->show({UpdatePhase::Installing, state->downloaded, package->size});
+                            auto installed = installUpdate(*package, *update, state->services.install);
+                            if (!installed) {
+                                state->failDownloadAt("install", std::move(installed.error()));
+                                return;
+                            }
+                            state->ended({});
+                        });
+    if (state->services.atExit) {
+        state->services.atExit([abandon = std::move(abandon), folder = *folder, settled] {
+            if (!settled->exchange(true)) {
+                abandon();
+                discardEmptyFolder(folder);
+            }
+        });
+    }
 }
 
 void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {

@@ -32,6 +32,9 @@ struct UpdateTaskServices {
     // percent (or per ProgressThrottle interval), "installing" just before the installation, and
     // "failed" when the download or installation fails. From the task's threads, in that order.
     std::function<void(const UpdateProgress&)> showProgress = {};
+    // Adds a step to the application's exit clean-up (may be empty): a download still under way
+    // when the application ends is removed there.
+    std::function<void(std::function<void()>)> atExit = {};
 };
 
 // The place in the task where an error was taken as fatal, and the error.

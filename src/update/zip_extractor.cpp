@@ -54,7 +54,7 @@ bool isContainedEntryName(std::string_view name) {
     return namesSomething;
 }
 
-std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::uint8_t> bytes,
+std::expected<void, UpdaterError> ZipExtractor::extractAll(const std::filesystem::path& archiveFile,
                                                            const std::filesystem::path& folder) {
     std::error_code error;
     // Resolved once, so that the symlink check below only ever concerns what the archive creates.
@@ -75,7 +75,7 @@ std::expected<void, UpdaterError> ZipExtractor::extractAll(std::span<const std::
     // absolute by construction, so its NOABSOLUTEPATHS flag cannot be used.
     archive_write_disk_set_options(writer.get(),
                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    if (openArchiveFile(reader.get(), archiveFile) != ARCHIVE_OK) {
         return std::unexpected(archiveError("failed to open the archive", reader.get()));
     }
     using Visited = std::expected<void, UpdaterError>;

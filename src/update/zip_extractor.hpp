@@ -11,7 +11,7 @@ namespace launcher::update {
 // trusted further.
 class ZipExtractor final : public ArchiveExtractor {
 public:
-    std::expected<void, UpdaterError> extractAll(std::span<const std::uint8_t> archive,
+    std::expected<void, UpdaterError> extractAll(const std::filesystem::path& archive,
                                                  const std::filesystem::path& folder) override;
 };
 

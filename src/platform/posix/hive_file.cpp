@@ -1,7 +1,7 @@
 #include "platform/posix/hive_file.hpp"
 
 #include "platform/posix/fault_point.hpp"
-#include "platform/posix/file_write.hpp"
+#include "platform/posix/file_replacement.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -50,64 +50,27 @@ std::expected<std::string, std::string> readWholeFile(const std::filesystem::pat
 
 std::expected<void, std::string> replaceFileAtomically(const std::filesystem::path& file,
                                                        std::string_view content) {
-    struct stat old{};
-    if (::stat(file.c_str(), &old) != 0) {
-        return std::unexpected(systemError("stat " + file.string()));
+    auto replacement = FileReplacement::begin(file);
+    if (!replacement) {
+        return std::unexpected(std::move(replacement.error()));
     }
-    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-    std::string temporaryName = ".";
-    temporaryName.append(file.filename().string()).append(".XXXXXX");
-    std::string temporary = (folder / temporaryName).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return std::unexpected(systemError("create a file beside " + file.string()));
-    }
-    const auto fail = [&](std::string_view what) {
-        std::string error = systemError(what);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::move(error));
-    };
     faultPoint("hive-temp-created");
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
     // Written in two halves so that a crash test can stop the process between them.
     const std::size_t half = content.size() / 2;
-    if (!writeAll(fd, content.substr(0, half))) {
-        return fail("write " + temporary);
+    if (auto written = replacement->writeAt(bytes.first(half), 0); !written) {
+        return written;
     }
     faultPoint("hive-temp-half-written");
-    if (!writeAll(fd, content.substr(half))) {
-        return fail("write " + temporary);
+    if (auto written = replacement->writeAt(bytes.subspan(half), half); !written) {
+        return written;
     }
     faultPoint("hive-temp-written");
-    // Only root can give the file away; for anyone else it is theirs already.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-        return fail("chown " + temporary);
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
-        return fail("chmod " + temporary);
-    }
-    if (::fsync(fd) != 0) {
-        return fail("sync " + temporary);
-    }
-    faultPoint("hive-temp-synced");
-    if (::close(fd) != 0) {
-        std::string error = systemError("close " + temporary);
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::move(error));
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::string error = systemError("rename over " + file.string());
-        ::unlink(temporary.c_str());
-        return std::unexpected(std::move(error));
-    }
-    faultPoint("hive-renamed");
-    // The rename itself lasts only once the folder is synced; the content is safe either way.
-    if (const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-    faultPoint("hive-folder-synced");
-    return {};
+    return replacement->commit([](std::string_view step) {
+        std::string point = "hive-";
+        point.append(step);
+        faultPoint(point);
+    });
 }
 
 void removeAbandonedReplacements(const std::filesystem::path& file) {

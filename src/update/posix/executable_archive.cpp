@@ -2,13 +2,13 @@
 
 #include "update/archive_entries.hpp"
 #include "update/archive_names.hpp"
+#include "update/package_format.hpp"
 #include "update/zip_extractor.hpp"
 
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace launcher::update {
@@ -50,9 +50,9 @@ std::string_view typeName(mode_t type) {
     }
 }
 
-std::expected<std::vector<std::uint8_t>, UpdaterError> readContent(archive* reader, std::uint64_t maxSize) {
-    std::vector<std::uint8_t> content;
-    auto read = readEntryData(
+std::expected<void, UpdaterError> readContent(archive* reader, std::uint64_t maxSize,
+                                              const ContentSink& sink) {
+    return readEntryData(
         reader,
         [&](const void* block, std::size_t size, std::int64_t offset) -> std::expected<void, UpdaterError> {
             if (offset < 0) {
@@ -63,18 +63,9 @@ std::expected<std::vector<std::uint8_t>, UpdaterError> readContent(archive* read
                 return std::unexpected(refused("the executable in the archive is larger than the limit of " +
                                                std::to_string(maxSize) + " bytes"));
             }
-            // A sparse file's holes are zeros.
-            if (content.size() < end) {
-                content.resize(static_cast<std::size_t>(end));
-            }
-            const auto* bytes = static_cast<const std::uint8_t*>(block);
-            std::copy(bytes, bytes + size, content.begin() + static_cast<std::ptrdiff_t>(offset));
-            return {};
+            return sink(std::span(static_cast<const std::uint8_t*>(block), size),
+                        static_cast<std::uint64_t>(offset));
         });
-    if (!read) {
-        return std::unexpected(std::move(read.error()));
-    }
-    return content;
 }
 
 } // namespace
@@ -83,11 +74,15 @@ bool isGzip(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-std::expected<std::vector<std::uint8_t>, UpdaterError>
-executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view executableName,
-                      std::uint64_t maxSize) {
+std::expected<void, UpdaterError> extractExecutable(const std::filesystem::path& archiveFile,
+                                                    std::string_view executableName, std::uint64_t maxSize,
+                                                    const ContentSink& sink) {
     const std::string name(executableName);
-    if (!isGzip(bytes)) {
+    const auto start = fileStart(archiveFile, 2);
+    if (!start) {
+        return std::unexpected(start.error());
+    }
+    if (!isGzip(*start)) {
         return std::unexpected(refused("the package is not a gzip-compressed archive"));
     }
     const ArchiveNameScope names;
@@ -97,10 +92,10 @@ executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view exec
     }
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+    if (openArchiveFile(reader.get(), archiveFile) != ARCHIVE_OK) {
         return std::unexpected(readError(reader.get()));
     }
-    std::optional<std::vector<std::uint8_t>> found;
+    bool found = false;
     using Visited = std::expected<void, UpdaterError>;
     auto read =
         visitEntries(reader.get(), [&](archive_entry* entry, const std::string& entryText) -> Visited {
@@ -128,12 +123,8 @@ executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view exec
             if (found) {
                 return std::unexpected(refused("the archive holds more than one " + name));
             }
-            auto content = readContent(reader.get(), maxSize);
-            if (!content) {
-                return std::unexpected(std::move(content.error()));
-            }
-            found = std::move(*content);
-            return {};
+            found = true;
+            return readContent(reader.get(), maxSize, sink);
         });
     if (!read) {
         return std::unexpected(std::move(read.error()));
@@ -141,7 +132,7 @@ executableFromArchive(std::span<const std::uint8_t> bytes, std::string_view exec
     if (!found) {
         return std::unexpected(refused("the archive holds no " + name + " at its top level"));
     }
-    return std::move(*found);
+    return {};
 }
 
 bool isProgramLike(std::span<const std::uint8_t> candidate, std::span<const std::uint8_t> running) {

@@ -1,5 +1,5 @@
-// The Windows installation: the package is an installer (NSIS or MSI) or a ZIP holding one, written
-// to the user's temporary directory and started.
+// The Windows installation: the package is an installer (NSIS or MSI) or a ZIP holding one, in its
+// file in the update's folder in the user's temporary directory, and is started from there.
 #include "update/hand_over.hpp"
 #include "update/update_installation.hpp"
 
@@ -10,14 +10,9 @@ std::optional<std::string> updateLeftToSystem(const AvailableUpdate& /*update*/,
     return std::nullopt;
 }
 
-std::expected<void, UpdaterError> installUpdate(std::span<const std::uint8_t> package,
+std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
                                                 const AvailableUpdate& update, InstallServices& services) {
-    auto tempDir = services.temporaryDirectory();
-    if (!tempDir) {
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
-    }
-    const InstallRequest request = installRequestFor(update, std::move(*tempDir), services.systemRoot());
+    const InstallRequest request = installRequestFor(update, services.systemRoot());
     HandOverServices handOver{services.starter, update.beforeExit, services.exitProcess};
     return installPackage(package, request, services.extractor, handOver);
 }

@@ -1,6 +1,9 @@
 // The download and its verification against a real HTTPS server on loopback.
 #include "support/async_result.hpp"
 #include "support/free_port.hpp"
+#include "support/temp_dir.hpp"
+#include "task_run.hpp"
+#include "update/installer_preparation.hpp"
 #include "update/package_download.hpp"
 #include "update_loopback.hpp"
 
@@ -30,17 +33,23 @@ AvailableUpdate offer(std::string signature, const std::string& pubkey = trusted
     return update;
 }
 
-// What the callbacks saw, in order: "chunk LENGTH TOTAL" (TOTAL "None" when unknown), "finished".
+// What the callbacks saw, in order: "chunk LENGTH TOTAL" (TOTAL "None" when unknown), "finished";
+// the package's bytes as its file holds them, and what the folder held once the download ended.
 struct Download {
     std::vector<std::string> events;
     std::uint64_t bytes = 0;
-    std::expected<Package, UpdaterError> result;
+    std::expected<DownloadedPackage, UpdaterError> result;
+    Bytes written;
+    std::vector<std::string> files;
 };
 
+using DownloadResult = std::expected<DownloadedPackage, UpdaterError>;
+
 Download downloadNow(net::HttpClient& http, const AvailableUpdate& update) {
+    const test::TempDir folder;
     auto seen = std::make_shared<Download>();
-    test::AsyncResult<std::expected<Package, UpdaterError>> done;
-    downloadPackage(http, pool(), update,
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), update, folder.path(),
                     {[seen](std::uint64_t length, std::optional<std::uint64_t> total) {
                          seen->bytes += length;
                          seen->events.push_back("chunk " + std::to_string(length) + " " +
@@ -50,6 +59,10 @@ Download downloadNow(net::HttpClient& http, const AvailableUpdate& update) {
                     done.callback());
     auto result = done.get();
     seen->result = std::move(result);
+    if (seen->result) {
+        seen->written = fileBytes(seen->result->file);
+    }
+    seen->files = folderEntries(folder.path());
     return std::move(*seen);
 }
 
@@ -62,7 +75,7 @@ struct Delivery {
 };
 
 // Every piece is reported, with the total when the server announced it, before the whole package
-// is verified and kept.
+// is verified and kept in its file, the only one in the folder.
 void expectDelivered(const Delivery& c) {
     const Bytes package = nsisPackage();
     const std::string total = c.announced ? std::to_string(package.size()) : "None";
@@ -73,7 +86,9 @@ void expectDelivered(const Delivery& c) {
     net::HttpClient http;
     const Download seen = downloadNow(http, offer(trustedKey().sign(package, c.form)));
     ASSERT_TRUE(seen.result.has_value()) << c.name << ": " << seen.result.error().message;
-    EXPECT_EQ(*seen.result, package) << c.name;
+    EXPECT_EQ(seen.written, package) << c.name;
+    EXPECT_EQ(seen.result->size, package.size()) << c.name;
+    EXPECT_EQ(seen.files, std::vector<std::string>{"Tarvel-Launcher-1.0.2-package"}) << c.name;
     EXPECT_EQ(seen.bytes, package.size()) << c.name;
     ASSERT_GE(seen.events.size(), 2U) << c.name;
     EXPECT_EQ(seen.events.back(), "finished") << c.name;
@@ -103,6 +118,28 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
     }
 }
 
+// A package of many blocks, the writer's whole cycle: every byte lands in its place, in order,
+// whichever form of signature it has.
+TEST(PackageDownload, APackageOfManyBlocksIsWrittenWholeAndInOrder) {
+    Bytes package(std::size_t{9} << 20);
+    std::uint32_t state = 12345;
+    for (auto& byte : package) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    package[0] = 'M';
+    package[1] = 'Z';
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
+        net::HttpClient http;
+        const Download seen = downloadNow(http, offer(trustedKey().sign(package, form)));
+        ASSERT_TRUE(seen.result.has_value()) << seen.result.error().message;
+        EXPECT_EQ(seen.bytes, package.size());
+        EXPECT_TRUE(seen.written == package);
+    }
+}
+
 TEST(PackageDownload, APackageThatEndsWithTheConnectionIsReportedWithoutATotal) {
     expectDelivered({"no Content-Length",
                      {{"noContentLength", true}, {"drip", {{"pieces", 3}, {"delayMs", 20}}}},
@@ -110,7 +147,8 @@ TEST(PackageDownload, APackageThatEndsWithTheConnectionIsReportedWithoutATotal) 
                      false});
 }
 
-TEST(PackageDownload, FailuresNameTheirCause) {
+// A failure at any point, the body cut off past the size limit included, leaves no file behind.
+TEST(PackageDownload, FailuresNameTheirCauseAndLeaveNoFile) {
     const Bytes package = nsisPackage();
     const std::string signature = trustedKey().sign(package);
     struct Case {
@@ -154,10 +192,29 @@ TEST(PackageDownload, FailuresNameTheirCause) {
         ASSERT_FALSE(seen.result.has_value()) << c.name;
         EXPECT_EQ(seen.result.error().message, c.error) << c.name;
         EXPECT_EQ(!seen.events.empty() && seen.events.back() == "finished", c.finished) << c.name;
+        EXPECT_EQ(seen.files, std::vector<std::string>{}) << c.name << ": a file was left";
         if (std::string_view(c.name).starts_with("404")) {
             EXPECT_TRUE(seen.events.empty()) << c.name;
         }
     }
+}
+
+// A folder that cannot take the package fails the download before anything is sent.
+TEST(PackageDownload, AFolderThatCannotTakeThePackageFailsBeforeAnythingIsSent) {
+    const Bytes package = nsisPackage();
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    net::HttpClient http;
+    const test::TempDir folder;
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path() / "gone", {},
+                    done.callback());
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, UpdaterErrorKind::Io);
+    EXPECT_TRUE(result.error().message.starts_with("failed to create ")) << result.error().message;
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
 }
 
 TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReported) {
@@ -167,10 +224,11 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     auto server = std::make_unique<TestServer>(json::array({route}));
     useServer(*server);
     net::HttpClient http;
+    const test::TempDir folder;
     std::vector<std::uint64_t> pieces;
     std::atomic<bool> firstPiece = false;
-    test::AsyncResult<std::expected<Package, UpdaterError>> done;
-    downloadPackage(http, pool(), offer(trustedKey().sign(package)),
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path(),
                     {[&](std::uint64_t length, std::optional<std::uint64_t>) {
                          pieces.push_back(length);
                          firstPiece = true;
@@ -185,6 +243,7 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::Http);
     EXPECT_FALSE(pieces.empty());
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
 }
 
 } // namespace
@@ -217,6 +276,7 @@ TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
             if (c.error) {
                 ASSERT_FALSE(seen.result.has_value()) << c.trustedComment;
                 EXPECT_EQ(seen.result.error().message, *c.error);
+                EXPECT_EQ(seen.files, std::vector<std::string>{}) << c.trustedComment;
             } else {
                 EXPECT_TRUE(seen.result.has_value())
                     << c.trustedComment << ": " << (seen.result ? "" : seen.result.error().message);
@@ -244,6 +304,7 @@ TEST(PackageDownload, APlainHttpPackageAddressIsRefusedUnlessInsecureTransportIs
         } else {
             EXPECT_EQ(seen.result.error().message, refusal);
         }
+        EXPECT_EQ(seen.files, std::vector<std::string>{});
     }
 }
 

@@ -25,12 +25,27 @@ void TaskRun::spawn(net::HttpClient& http, const json& settings, std::function<v
     UpdateTaskServices services{http, onePool(), install,
                                 [this](std::string_view line) { out.add(std::string(line)); },
                                 [this](std::string_view line) { err.add(std::string(line)); }};
+    services.atExit = [this](std::function<void()> step) {
+        const std::scoped_lock lock(m_exitMutex);
+        m_exitSteps.push_back(std::move(step));
+    };
     ApplicationIdentity identity = launcherIdentity(arguments, [this] { events.add("before exit"); });
     identity.osName = osName;
     if (executable) {
         identity.executablePath = *executable;
     }
     spawnUpdateTask({settings, std::move(identity)}, std::move(services), std::move(ended));
+}
+
+void TaskRun::runExitCleanUp() {
+    std::vector<std::function<void()>> steps;
+    {
+        const std::scoped_lock lock(m_exitMutex);
+        steps.swap(m_exitSteps);
+    }
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        (*step)();
+    }
 }
 
 void TaskRun::run(net::HttpClient& http, const json& settings) {

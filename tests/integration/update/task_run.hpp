@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ public:
     std::filesystem::path temp() const { return root.path() / tempName; }
     static constexpr std::string_view tempName = "user temp";
 
+    // Runs the steps the task added to the application's exit clean-up, last added first.
+    void runExitCleanUp();
+
     // Spawns the task; `ended` is told when it has ended.
     void spawn(net::HttpClient& http, const nlohmann::json& settings, std::function<void()> ended);
     void run(net::HttpClient& http, const nlohmann::json& settings);
@@ -55,6 +59,8 @@ public:
 private:
     std::unique_ptr<RecordingStarter> m_starter;
     ZipExtractor m_extractor;
+    std::mutex m_exitMutex;
+    std::vector<std::function<void()>> m_exitSteps;
 };
 
 // The manifest (single-package form) and the package at "/package".

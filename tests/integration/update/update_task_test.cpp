@@ -141,5 +141,30 @@ TEST(UpdateTask, AWaitingTransferOccupiesNoWorker) {
     }
 }
 
+// The application may end while the package is still coming: its exit clean-up removes the
+// partial file and the update's folder, and the download's own end later finds nothing to remove.
+TEST(UpdateTask, AnApplicationEndingDuringTheDownloadLeavesNoFile) {
+    json dripping = signedFeed(nsisPackage());
+    dripping[1]["drip"] = {{"pieces", 1000}, {"delayMs", 60000}};
+    auto server = std::make_unique<TestServer>(dripping);
+    useServer(*server);
+    net::HttpClient http;
+    TaskRun task;
+    test::AsyncResult<bool> ended;
+    task.spawn(http, updaterSettings({std::string(feedUrl)}), [done = ended.callback()] { done(true); });
+    while (task.out.lines().empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(folderEntries(task.temp()).size(), 2U); // the update's folder and the partial package
+    task.runExitCleanUp();
+    EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
+
+    server.reset();
+    ended.get();
+    EXPECT_EQ(task.err.lines().size(), 1U);
+    EXPECT_TRUE(task.events.lines().empty());
+    EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace launcher::update::testing

@@ -1,4 +1,5 @@
 #include "encoding/utf16.hpp"
+#include "package_on_disk.hpp"
 #include "temp_folder.hpp"
 #include "update/hand_over.hpp"
 #include "update/installer_preparation.hpp"
@@ -27,7 +28,7 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
 // Package kinds other than ZIP never reach the extractor.
 class NoArchives final : public ArchiveExtractor {
 public:
-    std::expected<void, UpdaterError> extractAll(std::span<const std::uint8_t>,
+    std::expected<void, UpdaterError> extractAll(const std::filesystem::path&,
                                                  const std::filesystem::path&) override {
         ADD_FAILURE() << "no archive expected";
         return std::unexpected(UpdaterError{UpdaterErrorKind::Archive, "unexpected"});
@@ -63,8 +64,12 @@ private:
 class Installation : public testing::Test {
 protected:
     InstallRequest request(std::vector<std::string> processArgs = {"/opt/tarvel/launcher"}) const {
-        return {"Tarvel-Launcher",      "1.0.2",       InstallMode::Passive,      {},
-                std::move(processArgs), m_temp.path(), std::string("C:\\Windows")};
+        return {"Tarvel-Launcher",         "1.0.2", InstallMode::Passive, {}, std::move(processArgs),
+                std::string("C:\\Windows")};
+    }
+
+    DownloadedPackage downloaded(std::span<const std::uint8_t> bytes) const {
+        return test::packageOnDisk(m_temp.path(), bytes);
     }
 
     HandOverServices services(platform::ProcessStarter& starter) {
@@ -89,21 +94,43 @@ TEST_F(Installation, WritesTheInstallerIntoANewFolderNamedAfterTheRelease) {
     const std::regex folderName("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}");
     std::set<std::filesystem::path> folders;
     for (const auto& c : cases) {
-        const auto prepared = prepareInstaller(c.package, request(), m_noArchives);
+        const auto prepared = prepareInstaller(downloaded(c.package), request(), m_noArchives);
         ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
         EXPECT_EQ(prepared->kind, c.kind);
         EXPECT_EQ(prepared->folder.parent_path(), m_temp.path());
         EXPECT_TRUE(std::regex_match(prepared->folder.filename().string(), folderName)) << prepared->folder;
         EXPECT_EQ(prepared->installer, prepared->folder / c.fileName);
         EXPECT_EQ(readBytes(prepared->installer), c.package);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(prepared->folder),
+                                std::filesystem::directory_iterator()),
+                  1);
         folders.insert(prepared->folder);
     }
     EXPECT_EQ(folders.size(), 2U);
 }
 
-TEST_F(Installation, AnUnrecognisedPackageWritesNothing) {
+// The downloaded file is what the installer start gets: renamed in its folder, never copied. A
+// second name for the file, made before, still names the installer after: what is written through
+// it shows in the installer.
+TEST_F(Installation, TheInstallerIsTheDownloadedFileItself) {
+    for (const auto& package : {nsisPackage(), msiPackage()}) {
+        const DownloadedPackage download = downloaded(package);
+        const std::filesystem::path otherName = m_temp.path() / "other name";
+        std::filesystem::create_hard_link(download.file, otherName);
+        const auto prepared = prepareInstaller(download, request(), m_noArchives);
+        ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+        EXPECT_FALSE(std::filesystem::exists(download.file));
+        std::fstream(otherName, std::ios::binary | std::ios::in | std::ios::out).seekp(2).put('!');
+        std::vector<std::uint8_t> expected = package;
+        expected[2] = '!';
+        EXPECT_EQ(readBytes(prepared->installer), expected) << prepared->installer;
+        std::filesystem::remove(otherName);
+    }
+}
+
+TEST_F(Installation, AnUnrecognisedPackageLeavesNothing) {
     for (const auto& package : {std::vector<std::uint8_t>{'M'}, std::vector<std::uint8_t>{}}) {
-        const auto prepared = prepareInstaller(package, request(), m_noArchives);
+        const auto prepared = prepareInstaller(downloaded(package), request(), m_noArchives);
         ASSERT_FALSE(prepared.has_value());
         EXPECT_EQ(prepared.error().message, "invalid updater binary format");
     }
@@ -111,18 +138,16 @@ TEST_F(Installation, AnUnrecognisedPackageWritesNothing) {
 }
 
 TEST_F(Installation, AMissingTemporaryDirectoryIsAnIoError) {
-    InstallRequest missing = request();
-    missing.tempDir = m_temp.path() / "gone";
-    const auto prepared = prepareInstaller(nsisPackage(), missing, m_noArchives);
-    ASSERT_FALSE(prepared.has_value());
-    EXPECT_EQ(prepared.error().kind, UpdaterErrorKind::Io);
+    const auto folder = createUpdaterFolder(m_temp.path() / "gone", "Tarvel-Launcher", "1.0.2");
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error().kind, UpdaterErrorKind::Io);
 }
 
 TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
     RecordingStarter starter(m_events);
     auto handOverServices = services(starter);
     const InstallRequest req = request({"/opt/tarvel/launcher", "-a", "-b"});
-    ASSERT_TRUE(installPackage(nsisPackage(), req, m_noArchives, handOverServices).has_value());
+    ASSERT_TRUE(installPackage(downloaded(nsisPackage()), req, m_noArchives, handOverServices).has_value());
     ASSERT_EQ(m_events.size(), 3U);
     EXPECT_EQ(m_events[0], "before exit");
     EXPECT_TRUE(m_events[1].starts_with("open " + m_temp.path().string())) << m_events[1];
@@ -134,7 +159,7 @@ TEST_F(Installation, HandsOverToTheNsisInstallerWithTheLauncherArguments) {
 }
 
 TEST_F(Installation, StartsMsiexecFromSystemRootForAnMsiPackage) {
-    const auto prepared = prepareInstaller(msiPackage(), request(), m_noArchives);
+    const auto prepared = prepareInstaller(downloaded(msiPackage()), request(), m_noArchives);
     ASSERT_TRUE(prepared.has_value());
     const InstallerLaunch launch = installerLaunch(*prepared, request());
     EXPECT_EQ(launch.file, "C:\\Windows\\System32\\msiexec.exe");
@@ -149,7 +174,7 @@ TEST_F(Installation, StartsMsiexecFromSystemRootForAnMsiPackage) {
 TEST_F(Installation, AFailedStartIsReportedAndTheLauncherKeepsRunning) {
     RecordingStarter starter(m_events, platform::StartError::NotFound);
     auto handOverServices = services(starter);
-    const auto result = installPackage(nsisPackage(), request(), m_noArchives, handOverServices);
+    const auto result = installPackage(downloaded(nsisPackage()), request(), m_noArchives, handOverServices);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::InstallerStart);
     EXPECT_NE(result.error().message.find("Tarvel-Launcher-1.0.2-installer.exe"), std::string::npos);
@@ -159,7 +184,7 @@ TEST_F(Installation, AFailedStartIsReportedAndTheLauncherKeepsRunning) {
 }
 
 TEST_F(Installation, AVanishedInstallerStopsBeforeTheExitCleanUp) {
-    const auto prepared = prepareInstaller(nsisPackage(), request(), m_noArchives);
+    const auto prepared = prepareInstaller(downloaded(nsisPackage()), request(), m_noArchives);
     ASSERT_TRUE(prepared.has_value());
     std::filesystem::remove(prepared->installer);
     RecordingStarter starter(m_events);
@@ -177,13 +202,13 @@ TEST_F(Installation, TheRequestComesFromTheOffer) {
     update.settings.installMode = InstallMode::Quiet;
     update.settings.installerArgs = {"/X"};
     update.processArgs = {"launcher", "-a"};
-    const InstallRequest req = installRequestFor(update, "/tmp", std::nullopt);
+    const InstallRequest req = installRequestFor(update, std::string("C:\\Windows"));
     EXPECT_EQ(req.appName, "Tarvel-Launcher");
     EXPECT_EQ(req.version, "1.0.2");
     EXPECT_EQ(req.mode, InstallMode::Quiet);
     EXPECT_EQ(req.installerArgs, std::vector<std::string>{"/X"});
     EXPECT_EQ(req.processArgs, (std::vector<std::string>{"launcher", "-a"}));
-    EXPECT_EQ(req.tempDir, "/tmp");
+    EXPECT_EQ(req.systemRoot, "C:\\Windows");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // ZIP packages built here with libarchive's writer and unpacked by the updater.
 #include "encoding/utf8_path.hpp"
+#include "package_on_disk.hpp"
 #include "temp_folder.hpp"
 #include "update/archive_names.hpp"
 #include "update/installer_preparation.hpp"
@@ -63,12 +64,13 @@ protected:
     }
 
     std::filesystem::path tempDir() const { return m_root.path() / "tmp"; }
+    static InstallRequest request() {
+        return {"Tarvel-Launcher", "1.0.2", InstallMode::Passive, {}, {"launcher"}, std::nullopt};
+    }
     std::filesystem::path outside() const { return m_root.path() / "outside"; }
 
     std::expected<PreparedInstaller, UpdaterError> prepare(const std::vector<Entry>& entries) {
-        const InstallRequest request{"Tarvel-Launcher", "1.0.2",   InstallMode::Passive, {},
-                                     {"launcher"},      tempDir(), std::nullopt};
-        return prepareInstaller(makeZip(entries), request, m_extractor);
+        return prepareInstaller(test::packageOnDisk(tempDir(), makeZip(entries)), request(), m_extractor);
     }
 
     // Every file below the test's root that is not inside the updater's temporary directory.
@@ -101,6 +103,8 @@ TEST_F(ZipPackage, TakesTheFirstTopLevelInstallerAndExtractsEverything) {
     EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / "readme.txt"));
     EXPECT_EQ(std::filesystem::file_size(prepared->folder / "docs" / "guide.exe"), 8U);
     EXPECT_EQ(std::filesystem::file_size(prepared->installer), 8U);
+    // The archive itself is gone once its entries are out.
+    EXPECT_FALSE(std::filesystem::exists(packageFile(prepared->folder, "Tarvel-Launcher", "1.0.2")));
 
     const auto msi = prepare({{"Tarvel.msi", "msi"}});
     ASSERT_TRUE(msi.has_value()) << msi.error().message;
@@ -142,9 +146,10 @@ TEST_F(ZipPackage, RefusesEntriesThatWouldLeaveTheFolder) {
 }
 
 TEST_F(ZipPackage, AFileNamedForTheFolderItselfLeavesTheFolderAlone) {
+    const DownloadedPackage package = test::packageOnDisk(tempDir(), makeZip({{".", "MZ-evil"}}));
     const std::filesystem::path folder = tempDir() / "package";
     std::filesystem::create_directory(folder);
-    const auto extracted = m_extractor.extractAll(makeZip({{".", "MZ-evil"}}), folder);
+    const auto extracted = m_extractor.extractAll(package.file, folder);
     ASSERT_FALSE(extracted.has_value());
     EXPECT_EQ(extracted.error().kind, UpdaterErrorKind::Archive);
     EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -167,9 +172,7 @@ TEST_F(ZipPackage, SkipsLinksSoNothingIsWrittenThroughThem) {
 TEST_F(ZipPackage, ADamagedArchiveIsAnArchiveError) {
     std::vector<std::uint8_t> zip = makeZip({{"setup.exe", std::string(4000, 'M')}});
     zip.resize(60);
-    const InstallRequest request{"App",        "1.0.2",   InstallMode::Passive, {},
-                                 {"launcher"}, tempDir(), std::nullopt};
-    const auto prepared = prepareInstaller(zip, request, m_extractor);
+    const auto prepared = prepareInstaller(test::packageOnDisk(tempDir(), zip), request(), m_extractor);
     ASSERT_FALSE(prepared.has_value());
     EXPECT_EQ(prepared.error().kind, UpdaterErrorKind::Archive);
 }

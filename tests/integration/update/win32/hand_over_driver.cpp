@@ -1,6 +1,7 @@
-// Plays the launcher's last update step for the hand-over test: reads the verified package named by
-// TARVEL_TEST_PACKAGE and installs it as the running launcher does, with its own arguments as the
-// launcher's. It ends with status 0 only through the hand-over's process exit.
+// Plays the launcher's last update step for the hand-over test: puts the verified package named by
+// TARVEL_TEST_PACKAGE where the download leaves it, in a new update folder in the user's temporary
+// directory, and installs it as the running launcher does, with its own arguments as the launcher's.
+// It ends with status 0 only through the hand-over's process exit.
 // Wine gives every new process its own SYSTEMROOT, so a test's stand-in system folder arrives as
 // TARVEL_TEST_SYSTEMROOT and is put in place here, before the hand-over reads it.
 #include "encoding/utf8_path.hpp"
@@ -9,11 +10,11 @@
 #include "platform/process_exit.hpp"
 #include "platform/process_starter.hpp"
 #include "platform/win32/command_line.hpp"
+#include "update/installer_preparation.hpp"
 #include "update/update_installation.hpp"
 
-#include <fstream>
+#include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <windows.h>
 
 namespace {
@@ -23,7 +24,7 @@ using namespace launcher;
 // This build has no ZIP reader; the test hands over installers and packages only.
 class NoArchives final : public update::ArchiveExtractor {
 public:
-    std::expected<void, update::UpdaterError> extractAll(std::span<const std::uint8_t>,
+    std::expected<void, update::UpdaterError> extractAll(const std::filesystem::path&,
                                                          const std::filesystem::path&) override {
         return std::unexpected(update::UpdaterError{update::UpdaterErrorKind::Archive, "no ZIP reader"});
     }
@@ -40,9 +41,16 @@ int wmain() {
     if (const auto systemRoot = platform::environmentVariable("TARVEL_TEST_SYSTEMROOT")) {
         SetEnvironmentVariableW(L"SYSTEMROOT", encoding::pathFromUtf8(*systemRoot).c_str());
     }
-    std::ifstream in(encoding::pathFromUtf8(*packagePath), std::ios::binary);
-    const std::vector<std::uint8_t> package{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
+    const auto temp = platform::temporaryDirectory();
+    const auto folder =
+        temp ? update::createUpdaterFolder(*temp, "Tarvel-Launcher", "1.0.2")
+             : std::unexpected(update::UpdaterError{update::UpdaterErrorKind::Io, temp.error()});
+    if (!folder) {
+        std::cout << "no update folder: " << folder.error().message << "\n";
+        return 2;
+    }
+    const update::DownloadedPackage package{update::packageFile(*folder, "Tarvel-Launcher", "1.0.2"), 0};
+    std::filesystem::copy_file(encoding::pathFromUtf8(*packagePath), package.file);
 
     update::AvailableUpdate available;
     available.appName = "Tarvel-Launcher";

@@ -3,9 +3,7 @@
 #include "../task_run.hpp"
 #include "encoding/utf8_path.hpp"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <regex>
 
 namespace launcher::update::testing {
@@ -41,8 +39,9 @@ TEST(UpdateTask, HandsAVerifiedNsisPackageToItsInstallerWithTheLauncherArguments
     EXPECT_TRUE(std::regex_match(folder, std::regex("Tarvel-Launcher-1\\.0\\.2-updater-[A-Za-z0-9]{6}")))
         << folder;
     const auto installer = task.temp() / folder / "Tarvel-Launcher-1.0.2-installer.exe";
-    std::ifstream written(installer, std::ios::binary);
-    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()), package);
+    EXPECT_EQ(fileBytes(installer), package);
+    // The downloaded file itself, renamed: no other copy of the package is left beside it.
+    EXPECT_EQ(folderEntries(task.temp() / folder), std::vector<std::string>{installer.filename().string()});
     EXPECT_EQ(task.events.lines(),
               handOverEvents(encoding::pathToUtf8(installer), "/P /R /UPDATE /ARGS -a -b"));
 }

@@ -21,57 +21,20 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from feed_rows import feed_rows  # noqa: E402
 from feed_server import FeedServer  # noqa: E402
+from process_tree import name_of, tree  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 20
 
 
-def feed_rows(build):
-    """Every catalogued server online, two with a bonus, as the build names them."""
-    cache = {}
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as lines:
-        for line in lines:
-            name, _, value = line.strip().partition("=")
-            cache[name.split(":")[0]] = value
-    addresses = [cache.get(f"LAUNCHER_SERVER_{key}") for key in ("CR", "V1", "V2", "V3")]
-    return [{"address": address, "online": 100 + 7 * i, "bonusMulti": 2 if i % 2 == 0 else None}
-            for i, address in enumerate(addresses)]
-
-
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat", encoding="utf-8") as stat:
-                    fields = stat.read().rsplit(")", 1)[1].split()
-            except OSError:
-                continue
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-    return found
-
-
-def tree(pid):
-    pids, queue = [], [pid]
-    while queue:
-        current = queue.pop()
-        pids.append(current)
-        queue.extend(children(current))
-    return pids
-
-
 def cpu_ticks(path):
     with open(path, encoding="utf-8") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime and stime
-
-
-def name_of(path):
-    with open(path, encoding="utf-8") as comm:
-        return comm.read().strip()
 
 
 def snapshot(pid):

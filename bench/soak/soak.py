@@ -52,7 +52,7 @@ SETTLE_TIMEOUT = 60
 
 # Starts `count` statistics fetches and answers at once with the counters. Each fetch goes as the
 # page's own poll goes (the page's http wrapper and fetchStats): prepare and send; for a status
-# outside 200 to 299 the body is left unread; otherwise it is read to its end and parsed.
+# outside 200 to 299 the body is released unread; otherwise it is read to its end and parsed.
 START_FETCHES = """
 const [url, count, done] = arguments;
 const invoke = window.__TARVEL__.invoke;
@@ -65,6 +65,7 @@ async function fetchOnce() {
   const rid = await invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url, headers: [], data: null}});
   const answer = await invoke('plugin:http|fetch_send', {rid});
   if (answer.status < 200 || answer.status > 299) {
+    invoke('plugin:http|fetch_cancel_body', {rid: answer.rid}).catch(() => {});
     return 'status ' + answer.status;
   }
   const parts = [];
@@ -130,6 +131,13 @@ def measure(launcher_pid):
         try:
             memory = kib_fields(f"/proc/{pid}/smaps_rollup", {"Rss", "Pss"})
             status = kib_fields(f"/proc/{pid}/status", {"Threads"})
+            thread_names = {}
+            for tid in os.listdir(f"/proc/{pid}/task"):
+                try:
+                    thread = name_of(f"/proc/{pid}/task/{tid}/comm")
+                except OSError:
+                    continue
+                thread_names[thread] = thread_names.get(thread, 0) + 1
             descriptors = os.listdir(f"/proc/{pid}/fd")
             kinds = {}
             for fd in descriptors:
@@ -144,7 +152,7 @@ def measure(launcher_pid):
             continue  # ended while being read
         processes[role if role not in processes else f"{role} {pid}"] = {
             "pid": pid, "rss_kib": memory["Rss"], "pss_kib": memory["Pss"], "fds": len(descriptors),
-            "fd_kinds": kinds, "threads": status["Threads"]}
+            "fd_kinds": kinds, "threads": status["Threads"], "thread_names": thread_names}
     return processes
 
 
@@ -162,19 +170,20 @@ class Soak:
         return self.driver.execute(COUNTERS)
 
     def run_until(self, start, until):
-        """Starts the calls due by the schedule until the run's clock (marks excluded) reaches `until`."""
+        """Starts the calls as they fall due until the run's clock (marks excluded) reaches `until`
+        and every call due by then has been started."""
         while True:
-            elapsed = time.monotonic() - start - self.paused
-            if elapsed >= until:
-                return
+            elapsed = min(until, time.monotonic() - start - self.paused)
             share = min(1.0, elapsed / self.seconds)
             counters = self.counters()
-            due = min(int(self.fetches * share) - counters["started"],
-                      MAX_PENDING - (counters["started"] - counters["settled"]))
-            if due > 0:
-                self.driver.execute_async(START_FETCHES, STATS_URL, due)
+            due = int(self.fetches * share) - counters["started"]
+            room = MAX_PENDING - (counters["started"] - counters["settled"])
+            if min(due, room) > 0:
+                self.driver.execute_async(START_FETCHES, STATS_URL, min(due, room))
             if self.connects_made < int(self.connects * share):
                 self.connect()
+            elif elapsed >= until and due <= 0:
+                return
             time.sleep(0.2)
 
     def connect(self):

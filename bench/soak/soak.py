@@ -124,8 +124,26 @@ def role_of(pid, launcher_pid):
     return name
 
 
-def measure(launcher_pid):
-    """RSS, PSS (KiB), descriptors and threads of each process of the launcher, by role."""
+def connection_inodes(pid, port):
+    """The socket inodes of the process's TCP connections to the loopback port `port`."""
+    inodes = set()
+    for table in ("tcp", "tcp6"):
+        try:
+            with open(f"/proc/{pid}/net/{table}", encoding="ascii") as lines:
+                next(lines)
+                for line in lines:
+                    fields = line.split()
+                    if int(fields[2].rsplit(":", 1)[1], 16) == port:
+                        inodes.add(fields[9])
+        except OSError:
+            continue
+    return inodes
+
+
+def measure(launcher_pid, feed_port):
+    """RSS, PSS (KiB), descriptors and threads of each process of the launcher, by role. A mark is
+    taken with no call under way, so a connection to the feed is an idle one that the HTTP client
+    keeps for the next request: those are counted apart."""
     processes = {}
     for pid in tree(launcher_pid):
         try:
@@ -139,6 +157,7 @@ def measure(launcher_pid):
                     continue
                 thread_names[thread] = thread_names.get(thread, 0) + 1
             descriptors = os.listdir(f"/proc/{pid}/fd")
+            to_feed = connection_inodes(pid, feed_port)
             kinds = {}
             for fd in descriptors:
                 try:
@@ -146,12 +165,15 @@ def measure(launcher_pid):
                 except OSError:
                     continue
                 kind = target.split(":")[0] if ":" in target and not target.startswith("/") else "file"
+                if kind == "socket" and target[8:-1] in to_feed:
+                    kind = "idle connection to the feed"
                 kinds[kind] = kinds.get(kind, 0) + 1
             role = role_of(pid, launcher_pid)
         except OSError:
             continue  # ended while being read
         processes[role if role not in processes else f"{role} {pid}"] = {
             "pid": pid, "rss_kib": memory["Rss"], "pss_kib": memory["Pss"], "fds": len(descriptors),
+            "pooled": kinds.get("idle connection to the feed", 0),
             "fd_kinds": kinds, "threads": status["Threads"], "thread_names": thread_names}
     return processes
 
@@ -207,7 +229,7 @@ class Soak:
         # The page's own poll (once a minute) takes its turns too; a mark waits out its stall.
         quiet_since, seen = time.monotonic(), len(self.feed.requests("/stats.json"))
         deadline = time.monotonic() + 2 * SETTLE_TIMEOUT
-        while time.monotonic() - quiet_since < STALL_MS / 1000 + 2 and time.monotonic() < deadline:
+        while time.monotonic() - quiet_since < STALL_MS / 1000 + 10 and time.monotonic() < deadline:
             time.sleep(0.5)
             now = len(self.feed.requests("/stats.json"))
             if now != seen:
@@ -219,7 +241,7 @@ class Soak:
         pending = self.settle()
         counters = self.counters()
         sample = {"minute": minute, "pending": pending, "fetches_started": counters["started"],
-                  "connects": self.connects_made, "processes": measure(self.launcher_pid)}
+                  "connects": self.connects_made, "processes": measure(self.launcher_pid, self.feed.port)}
         self.paused += time.monotonic() - began
         return sample
 
@@ -255,9 +277,15 @@ def verdicts(marks, soak, counters, pending_at_end, hive):
         values = [mark["processes"][role] for mark in after_start]
         growth = values[-1]["rss_kib"] - values[0]["rss_kib"]
         found.append((f"RSS growth of {role} ≤ 5 MiB", growth <= RSS_GROWTH_LIMIT_KIB, f"{growth / 1024:+.1f} MiB"))
-        for measure_name in ("fds", "threads"):
-            seen = [value[measure_name] for value in values]
-            found.append((f"{measure_name} of {role} constant", len(set(seen)) == 1, " → ".join(map(str, seen))))
+        descriptors = [value["fds"] - value["pooled"] for value in values]
+        pooled = [value["pooled"] for value in values]
+        found.append((f"fds of {role} constant (the HTTP client's idle connections apart)", len(set(descriptors)) == 1,
+                      " → ".join(map(str, descriptors))))
+        if any(pooled):
+            found.append((f"idle connections of {role} bounded by the calls under way at once",
+                          max(pooled) <= MAX_PENDING, " → ".join(map(str, pooled))))
+        threads = [value["threads"] for value in values]
+        found.append((f"threads of {role} constant", len(set(threads)) == 1, " → ".join(map(str, threads))))
     for role in sorted(set().union(*(set(mark["processes"]) for mark in marks)) - set(roles)):
         found.append((f"{role} present at every mark", False, "came or went during the run"))
     pending = [mark["pending"] for mark in marks] + [pending_at_end]
@@ -272,11 +300,13 @@ def verdicts(marks, soak, counters, pending_at_end, hive):
 
 
 def print_table(marks, found, counters):
-    print(f"{'mark':>6}  {'process':<10} {'RSS MiB':>8} {'PSS MiB':>8} {'fds':>5} {'threads':>7}")
+    print("fds: all open descriptors (of them, the HTTP client's idle connections to the feed)")
+    print(f"{'mark':>6}  {'process':<10} {'RSS MiB':>8} {'PSS MiB':>8} {'fds':>9} {'threads':>7}")
     for mark in marks:
         for role, process in sorted(mark["processes"].items()):
+            fds = f"{process['fds']} ({process['pooled']})"
             print(f"{mark['minute']:>4g} m  {role:<10} {process['rss_kib'] / 1024:8.1f} {process['pss_kib'] / 1024:8.1f} "
-                  f"{process['fds']:5d} {process['threads']:7d}")
+                  f"{fds:>9} {process['threads']:7d}")
     print("outcomes of the fetches:", ", ".join(f"{name}: {count}" for name, count in sorted(counters["outcomes"].items())))
     for goal, met, detail in found:
         print(f"{'met   ' if met else 'MISSED'} {goal}: {detail}")

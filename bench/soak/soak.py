@@ -49,6 +49,7 @@ STALL_MS = 10000
 MAX_PENDING = 64  # calls under way at once; a stalled turn holds one for 10 s
 RSS_GROWTH_LIMIT_KIB = 5 * 1024
 SETTLE_TIMEOUT = 60
+POOLED = "idle connection to the feed"
 
 # Starts `count` statistics fetches and answers at once with the counters. Each fetch goes as the
 # page's own poll goes (the page's http wrapper and fetchStats): prepare and send; for a status
@@ -68,14 +69,15 @@ async function fetchOnce() {
     invoke('plugin:http|fetch_cancel_body', {rid: answer.rid}).catch(() => {});
     return 'status ' + answer.status;
   }
-  const parts = [];
+  const decoder = new TextDecoder();
+  let text = '';
   for (;;) {
     const bytes = new Uint8Array(await invoke('plugin:http|fetch_read_body', {rid: answer.rid}));
-    parts.push(bytes.subarray(0, bytes.length - 1));
+    text += decoder.decode(bytes.subarray(0, bytes.length - 1), {stream: true});
     if (bytes[bytes.length - 1] === 1) break;
   }
   try {
-    JSON.parse(await new Blob(parts).text());
+    JSON.parse(text);
     return 'status 200, JSON';
   } catch (error) {
     return 'status 200, not JSON';
@@ -103,7 +105,8 @@ def feed_routes(rows):
             {"path": "/latest.json", "status": 204}]
 
 
-def kib_fields(path, names):
+def leading_numbers(path, names):
+    """The number at the start of each named field of a /proc file of "Name: value" lines."""
     found = {}
     with open(path, encoding="utf-8") as lines:
         for line in lines:
@@ -140,6 +143,34 @@ def connection_inodes(pid, port):
     return inodes
 
 
+def thread_names(pid):
+    names = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            name = name_of(f"/proc/{pid}/task/{tid}/comm")
+        except OSError:
+            continue  # ended while being read
+        names[name] = names.get(name, 0) + 1
+    return names
+
+
+def descriptor_kinds(pid, feed_port):
+    """The process's open descriptors by kind (file, socket, pipe, anon_inode...); its connections
+    to the feed are a kind of their own."""
+    to_feed = connection_inodes(pid, feed_port)
+    kinds = {}
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue  # closed while being read
+        kind = target.split(":")[0] if ":" in target and not target.startswith("/") else "file"
+        if kind == "socket" and target[len("socket:["):-1] in to_feed:
+            kind = POOLED
+        kinds[kind] = kinds.get(kind, 0) + 1
+    return kinds
+
+
 def measure(launcher_pid, feed_port):
     """RSS, PSS (KiB), descriptors and threads of each process of the launcher, by role. A mark is
     taken with no call under way, so a connection to the feed is an idle one that the HTTP client
@@ -147,34 +178,16 @@ def measure(launcher_pid, feed_port):
     processes = {}
     for pid in tree(launcher_pid):
         try:
-            memory = kib_fields(f"/proc/{pid}/smaps_rollup", {"Rss", "Pss"})
-            status = kib_fields(f"/proc/{pid}/status", {"Threads"})
-            thread_names = {}
-            for tid in os.listdir(f"/proc/{pid}/task"):
-                try:
-                    thread = name_of(f"/proc/{pid}/task/{tid}/comm")
-                except OSError:
-                    continue
-                thread_names[thread] = thread_names.get(thread, 0) + 1
-            descriptors = os.listdir(f"/proc/{pid}/fd")
-            to_feed = connection_inodes(pid, feed_port)
-            kinds = {}
-            for fd in descriptors:
-                try:
-                    target = os.readlink(f"/proc/{pid}/fd/{fd}")
-                except OSError:
-                    continue
-                kind = target.split(":")[0] if ":" in target and not target.startswith("/") else "file"
-                if kind == "socket" and target[8:-1] in to_feed:
-                    kind = "idle connection to the feed"
-                kinds[kind] = kinds.get(kind, 0) + 1
+            memory = leading_numbers(f"/proc/{pid}/smaps_rollup", {"Rss", "Pss"})
+            threads = leading_numbers(f"/proc/{pid}/status", {"Threads"})["Threads"]
+            names = thread_names(pid)
+            kinds = descriptor_kinds(pid, feed_port)
             role = role_of(pid, launcher_pid)
         except OSError:
             continue  # ended while being read
         processes[role if role not in processes else f"{role} {pid}"] = {
-            "pid": pid, "rss_kib": memory["Rss"], "pss_kib": memory["Pss"], "fds": len(descriptors),
-            "pooled": kinds.get("idle connection to the feed", 0),
-            "fd_kinds": kinds, "threads": status["Threads"], "thread_names": thread_names}
+            "pid": pid, "rss_kib": memory["Rss"], "pss_kib": memory["Pss"], "fds": sum(kinds.values()),
+            "pooled": kinds.get(POOLED, 0), "fd_kinds": kinds, "threads": threads, "thread_names": names}
     return processes
 
 
@@ -187,9 +200,13 @@ class Soak:
         self.connect_failures = []
         self.last_ip = None
         self.paused = 0.0  # seconds spent at marks, added to the schedule
+        self.started = self.settled = 0
 
     def counters(self):
         return self.driver.execute(COUNTERS)
+
+    def take(self, counters):
+        self.started, self.settled = counters["started"], counters["settled"]
 
     def run_until(self, start, until):
         """Starts the calls as they fall due until the run's clock (marks excluded) reaches `until`
@@ -197,11 +214,12 @@ class Soak:
         while True:
             elapsed = min(until, time.monotonic() - start - self.paused)
             share = min(1.0, elapsed / self.seconds)
-            counters = self.counters()
-            due = int(self.fetches * share) - counters["started"]
-            room = MAX_PENDING - (counters["started"] - counters["settled"])
+            due = int(self.fetches * share) - self.started
+            room = MAX_PENDING - (self.started - self.settled)
             if min(due, room) > 0:
-                self.driver.execute_async(START_FETCHES, STATS_URL, min(due, room))
+                self.take(self.driver.execute_async(START_FETCHES, STATS_URL, min(due, room)))
+            else:
+                self.take(self.counters())
             if self.connects_made < int(self.connects * share):
                 self.connect()
             elif elapsed >= until and due <= 0:

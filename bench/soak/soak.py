@@ -8,7 +8,7 @@ makes it) and 200 `connect` calls against a test prefix (a real user.reg, a reco
 `wine`), both spread evenly over the run. At every mark (the start, then every 5 minutes) new calls
 pause until every call has settled and the feed has been quiet for longer than its stall, and then
 each process of the launcher (the program and WebKit's web and network processes) is measured:
-RSS, PSS, open descriptors and threads.
+RSS, PSS, open descriptors and threads (the fewest of five looks a second apart).
 
     soak.py --build BUILD_DIR [--json OUT]
 
@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from feed_rows import feed_rows  # noqa: E402
 from feed_server import WEB_HOST, FeedServer  # noqa: E402
-from page_calls import INVOKE  # noqa: E402
+from page_calls import INVOKE, READ_BODY  # noqa: E402
 from process_tree import name_of, tree  # noqa: E402
 from webdriver import WebDriver  # noqa: E402
 from wine_prefix import WinePrefix, parse_hive  # noqa: E402
@@ -50,11 +50,12 @@ MAX_PENDING = 64  # calls under way at once; a stalled turn holds one for 10 s
 RSS_GROWTH_LIMIT_KIB = 5 * 1024
 SETTLE_TIMEOUT = 60
 POOLED = "idle connection to the feed"
+THREAD_LOOKS = 5
 
 # Starts `count` statistics fetches and answers at once with the counters. Each fetch goes as the
 # page's own poll goes (the page's http wrapper and fetchStats): prepare and send; for a status
 # outside 200 to 299 the body is released unread; otherwise it is read to its end and parsed.
-START_FETCHES = """
+START_FETCHES = READ_BODY + """
 const [url, count, done] = arguments;
 const invoke = window.__TARVEL__.invoke;
 const soak = window.__soak = window.__soak || {started: 0, settled: 0, outcomes: {}};
@@ -69,13 +70,7 @@ async function fetchOnce() {
     invoke('plugin:http|fetch_cancel_body', {rid: answer.rid}).catch(() => {});
     return 'status ' + answer.status;
   }
-  const decoder = new TextDecoder();
-  let text = '';
-  for (;;) {
-    const bytes = new Uint8Array(await invoke('plugin:http|fetch_read_body', {rid: answer.rid}));
-    text += decoder.decode(bytes.subarray(0, bytes.length - 1), {stream: true});
-    if (bytes[bytes.length - 1] === 1) break;
-  }
+  const text = await readBody(answer.rid);
   try {
     JSON.parse(text);
     return 'status 200, JSON';
@@ -258,8 +253,16 @@ class Soak:
         began = time.monotonic()
         pending = self.settle()
         counters = self.counters()
+        processes = measure(self.launcher_pid, self.feed.port)
+        # Workers that come and go (JavaScriptCore's collector helpers, GLib's thread pools) are not
+        # growth: a thread counts when it is there in every one of a few looks a second apart.
+        for _ in range(THREAD_LOOKS - 1):
+            time.sleep(1)
+            for role, process in measure(self.launcher_pid, self.feed.port).items():
+                if role in processes and process["threads"] < processes[role]["threads"]:
+                    processes[role].update(threads=process["threads"], thread_names=process["thread_names"])
         sample = {"minute": minute, "pending": pending, "fetches_started": counters["started"],
-                  "connects": self.connects_made, "processes": measure(self.launcher_pid, self.feed.port)}
+                  "connects": self.connects_made, "processes": processes}
         self.paused += time.monotonic() - began
         return sample
 

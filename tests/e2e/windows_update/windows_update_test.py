@@ -223,7 +223,12 @@ class WindowsSelfUpdate(unittest.TestCase):
         changed = self.installer[:-1] + bytes([self.installer[-1] ^ 0x5A])
         outside = self.make("outside")
         planted = windows_path(os.path.join(outside, "planted.exe"))
-        escape = "the archive entry \"{}\" would be written outside the folder"
+
+        def escape(name):
+            # The Windows archive reader takes a backslash in an entry's name for a folder separator.
+            name = name.replace("\\", "/")
+            return f'the archive entry "{name}" would be written outside the folder'
+
         verification = task_report("download", "Minisign", "The signature verification failed")
         offered = lambda package, **manifest: [self.manifest(**manifest), self.served(package)]
 
@@ -259,25 +264,26 @@ class WindowsSelfUpdate(unittest.TestCase):
              task_report("download", "Http", f"error sending request for url (http://{HOST}{PACKAGE_PATH}): "
                                              "a package address over plain http refused")),
             ('a ZIP entry with ".."', zipped("../../planted.exe"),
-             task_report("install", "Archive", escape.format("../../planted.exe"))),
+             task_report("install", "Archive", escape("../../planted.exe"))),
             ('a ZIP entry with "..\\"', zipped("..\\..\\planted.exe"),
-             task_report("install", "Archive", escape.format("..\\..\\planted.exe"))),
+             task_report("install", "Archive", escape("..\\..\\planted.exe"))),
             ("a ZIP entry with a drive letter", zipped(planted),
-             task_report("install", "Archive", escape.format(planted))),
+             task_report("install", "Archive", escape(planted))),
             ("a ZIP entry with an absolute path", zipped(planted[2:].replace("\\", "/")),
-             task_report("install", "Archive", escape.format(planted[2:].replace("\\", "/")))),
+             task_report("install", "Archive", escape(planted[2:].replace("\\", "/")))),
             ("a ZIP entry with an absolute path in backslashes", zipped(planted[2:]),
-             task_report("install", "Archive", escape.format(planted[2:]))),
+             task_report("install", "Archive", escape(planted[2:]))),
         ]
         for attack, routes, report in cases:
             with self.subTest(attack):
                 self.clear_temp()
                 before = self.files_outside_the_temporary_folder()
+                downloads = len(self.feed.requests(PACKAGE_PATH))
                 self.feed.set_routes(routes)
                 if report is None:
                     run = self.run_until_checked()
                     self.assertEqual((run.stdout, run.stderr), ("", ""))
-                    self.assertFalse(self.feed.requests(PACKAGE_PATH))
+                    self.assertEqual(len(self.feed.requests(PACKAGE_PATH)), downloads)
                 else:
                     run = self.run_until_report("update task")
                     reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]

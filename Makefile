@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build package run test check test-windows asan tsan fuzz bench format tidy clean
+.PHONY: all deps build package run test check test-windows asan tsan fuzz bench soak format tidy clean
 
 all: build
 
@@ -46,6 +46,14 @@ fuzz:
 
 bench: deps
 	bench/run
+
+# The long run of the real launcher under load (bench/soak/soak.py), in neither `make test` nor
+# `make bench`: 30 minutes; `SOAK_MINUTES=3 SOAK_MARK_MINUTES=0.5 make soak` for a quick look.
+# It prints the table and a verdict per goal; the JSON goes to build/bench/results/soak.json.
+soak: deps
+	cmake --preset bench
+	cmake --build --preset bench --target tarvel-launcher
+	dbus-run-session -- python3 bench/soak/soak.py --build build/bench --json build/bench/results/soak.json
 
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format-19 -i

@@ -23,24 +23,14 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from feed_rows import feed_rows  # noqa: E402
 from feed_server import FeedServer  # noqa: E402
 from process_tree import name_of, tree  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 SETTLE_SECONDS = 20
-
-
-def feed_rows(build):
-    """Every catalogued server online, two with a bonus, as the build names them."""
-    cache = {}
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as lines:
-        for line in lines:
-            name, _, value = line.strip().partition("=")
-            cache[name.split(":")[0]] = value
-    addresses = [cache.get(f"LAUNCHER_SERVER_{key}") for key in ("CR", "V1", "V2", "V3")]
-    return [{"address": address, "online": 100 + 7 * i, "bonusMulti": 2 if i % 2 == 0 else None}
-            for i, address in enumerate(addresses)]
 
 
 def cpu_ticks(path):

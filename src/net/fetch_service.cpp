@@ -255,8 +255,10 @@ void FetchService::readBody(ResourceId bodyId, ReadDone done) {
         done(std::unexpected(invalidId(bodyId)));
         return;
     }
-    body->read([shared, bodyId, done = std::move(done)](std::expected<Bytes, std::string> answer) {
-        if (answer && *answer == Bytes{1}) {
+    // The body itself answers, so it outlives the call; a refused second read releases nothing.
+    ResponseBody* const reading = body.get();
+    body->read([shared, bodyId, reading, done = std::move(done)](std::expected<Bytes, std::string> answer) {
+        if (answer ? *answer == Bytes{1} : reading->failed()) {
             const std::lock_guard lock(shared->mutex);
             shared->bodies.erase(bodyId);
         }

@@ -120,4 +120,9 @@ void ResponseBody::release() {
     }
 }
 
+bool ResponseBody::failed() {
+    const std::lock_guard lock(m_mutex);
+    return m_end.has_value() && !m_end->has_value();
+}
+
 } // namespace launcher::net

@@ -41,6 +41,8 @@ public:
     void read(ReadDone done);
     // Drops the buffered bytes, aborts the transfer if it still runs, fails a waiting read.
     void release();
+    // Whether the transfer ended with an error, which reads now answer.
+    bool failed();
 
 private:
     Bytes takeLocked();

@@ -25,6 +25,8 @@ answers 404 with the body "not found". A ROUTE may have:
   "bodyFile"        path of a file whose bytes are the body
   "bodyRepeat"      {"text": "abc", "count": 1000}: the text repeated
   "hang"            true: read the request, then never answer (the connection stays open)
+  "drop"            true: read the request, then close the connection without an answer
+  "stallMs"         10000: read the request, then wait that long before answering
   "holdUntil"       "/path/of/a/file": read the request, then answer only once that file exists
   "hangAfterHead"   true: send the status line and headers, then never the body
   "drip"            {"pieces": 4, "delayMs": 50}: the body in that many pieces with pauses;
@@ -33,6 +35,8 @@ answers 404 with the body "not found". A ROUTE may have:
                     another (chunked, with that pause between them) until the client goes away
   "chunked"         true: Transfer-Encoding chunked (one chunk per piece)
   "noContentLength" true: no Content-Length; the body ends when the connection closes
+  "turns"           [ROUTE, ...]: the route's requests are answered by these in turn, the first
+                    again after the last; each turn's fields override the route's own
 
 Unless the route's headers name Content-Length or Transfer-Encoding, or "chunked" or
 "noContentLength" is set, the server sends a Content-Length for the body.
@@ -48,6 +52,7 @@ import base64
 import json
 import os
 import signal
+import socket
 import ssl
 import sys
 import threading
@@ -57,6 +62,8 @@ from urllib.parse import urlsplit
 
 stop_event = threading.Event()
 log_lock = threading.Lock()
+turns_lock = threading.Lock()
+turns_taken = {}  # (method, path) -> requests answered so far by a route with turns
 
 
 def write_log(server, entry):
@@ -93,6 +100,18 @@ def split_pieces(body, count):
     return [body[i:i + size] for i in range(0, len(body), size)]
 
 
+def take_turn(route, method):
+    turns = route.get("turns")
+    if not turns:
+        return route
+    with turns_lock:
+        key = (method, route["path"])
+        taken = turns_taken.get(key, 0)
+        turns_taken[key] = taken + 1
+    base = {name: value for name, value in route.items() if name != "turns"}
+    return dict(base, **turns[taken % len(turns)])
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -115,7 +134,7 @@ class Handler(BaseHTTPRequestHandler):
                       if r.get("path") == path and r.get("method", self.command) == self.command), None)
         if route is None:
             route = {"status": 404, "body": "not found", "headers": [["Content-Type", "text/plain"]]}
-        self.answer(route)
+        self.answer(take_turn(route, self.command))
 
     def answer(self, route):
         hold = route.get("holdUntil")
@@ -125,6 +144,11 @@ class Handler(BaseHTTPRequestHandler):
             stop_event.wait()
             self.close_connection = True
             return
+        if route.get("drop"):
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        stop_event.wait(int(route.get("stallMs", 0)) / 1000.0)
         status = int(route.get("status", 302 if "redirect" in route else 200))
         given = route.get("headers", [])
         headers = list(given.items()) if isinstance(given, dict) else [tuple(h) for h in given]

@@ -12,23 +12,30 @@ window.__TARVEL__.invoke(command, args).then(
   (error) => done({rejected: error, type: typeof error}));
 """
 
+# For scripts below: readBody(rid) reads a body of the host's http facility to its end marker, as
+# the page's own fetch does, and answers its text.
+READ_BODY = """
+async function readBody(rid) {
+  const decoder = new TextDecoder();
+  let text = '';
+  for (;;) {
+    const bytes = new Uint8Array(await window.__TARVEL__.invoke('plugin:http|fetch_read_body', {rid}));
+    text += decoder.decode(bytes.subarray(0, bytes.length - 1), {stream: true});
+    if (bytes[bytes.length - 1] === 1) return text;
+  }
+}
+"""
+
 # A GET through the host's http facility, as the page's own fetch makes it: prepare, send, then
 # read the body to its end marker. Answers {status, body} or {error}.
-FETCH = """
+FETCH = READ_BODY + """
 const [url, done] = arguments;
 const invoke = window.__TARVEL__.invoke;
 (async () => {
   const rid = await invoke('plugin:http|fetch',
                            {clientConfig: {method: 'GET', url, headers: [], data: null}});
   const answer = await invoke('plugin:http|fetch_send', {rid});
-  const decoder = new TextDecoder();
-  let body = '';
-  for (;;) {
-    const bytes = new Uint8Array(await invoke('plugin:http|fetch_read_body', {rid: answer.rid}));
-    body += decoder.decode(bytes.subarray(0, bytes.length - 1), {stream: true});
-    if (bytes[bytes.length - 1] === 1) break;
-  }
-  return {status: answer.status, body};
+  return {status: answer.status, body: await readBody(answer.rid)};
 })().then(done, (error) => done({error: String(error)}));
 """
 

@@ -6,6 +6,7 @@ edits user.reg itself, and starts Windows programs through the `wine` it finds o
         env = prefix.environment(base_env)     # WINEPREFIX and PATH
         ...
         prefix.settings()                      # {"launch2.ip": "...", ...} of Software\\RAGE-MP
+        parse_hive(prefix.hive())              # every key and value; ValueError if malformed
         prefix.wine_runs()                     # [["start", "/d", "C:\\RAGEMP", ...], ...]
 """
 
@@ -49,6 +50,63 @@ def _unquote(text):
         out.append(text[i])
         i += 1
     return "".join(out)
+
+
+def _quoted_prefix(text):
+    """The quoted text at the start of `text` (escapes kept) and what follows it."""
+    i = 1
+    while i < len(text):
+        if text[i] == "\\":
+            i += 2
+        elif text[i] == '"':
+            return text[:i + 1], text[i + 1:]
+        else:
+            i += 1
+    raise ValueError(f"unterminated quoted text: {text!r}")
+
+
+def parse_hive(text):
+    """The keys of a user hive in Wine's text format, in file order: [(key, [(name, value), ...])],
+    with the key's name as written between the brackets, value names unquoted ("@" for the default
+    value) and values in their written form. A line that is none of Wine's raises ValueError."""
+    lines = text.split("\n")
+    if lines[0] != "WINE REGISTRY Version 2":
+        raise ValueError(f"not a Wine hive: {lines[0]!r}")
+    keys, current, i = [], None, 1
+    while i < len(lines):
+        line = lines[i]
+        while line.endswith("\\") and i + 1 < len(lines):  # a long value goes on in the next line
+            i += 1
+            line = line[:-1] + lines[i].lstrip()
+        i += 1
+        if line == "" or line.startswith(";;") or (line.startswith("#") and "=" in line):
+            continue
+        if line.startswith("["):
+            name, _, stamp = line[1:].rpartition("] ")
+            if not name or not stamp.isdigit():
+                raise ValueError(f"malformed key line: {line!r}")
+            current = (name, [])
+            keys.append(current)
+            continue
+        if current is None:
+            raise ValueError(f"a value outside any key: {line!r}")
+        if line.startswith("@="):
+            name, rest = "@", line[1:]
+        elif line.startswith('"'):
+            quoted, rest = _quoted_prefix(line)
+            name = _unquote(quoted)
+        else:
+            raise ValueError(f"malformed line: {line!r}")
+        if not rest.startswith("=") or len(rest) == 1:
+            raise ValueError(f"malformed value line: {line!r}")
+        value = rest[1:]
+        if value.startswith('"'):
+            quoted, after = _quoted_prefix(value)
+            if after:
+                raise ValueError(f"text after a value: {line!r}")
+            value = _unquote(quoted)
+        current[1].append((name, value))
+    return keys
 
 
 def hive_text(rage_path=None, settings_key=True):

@@ -63,6 +63,11 @@ export class FakeHost {
     return this.calls.filter((call) => call.cmd === cmd);
   }
 
+  /** Body handles that are still held: neither read to their end nor released. */
+  heldBodies(): number[] {
+    return [...this.bodies.keys()];
+  }
+
   /** Body handles that were released early. */
   released(): number[] {
     return this.callsOf('plugin:http|fetch_cancel_body').map((call) => call.args.rid);

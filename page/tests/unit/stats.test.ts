@@ -36,11 +36,14 @@ test.each<[string, FeedAnswer, (error: unknown) => void]>([
   ['an HTML page', { status: 200, body: '<!doctype html><p>maintenance</p>' }, (e) => expect(e).toBeInstanceOf(SyntaxError)],
   ['a refusal by the host', { refuse: 'scheme ftp not supported' }, (e) => expect(e).toBe('scheme ftp not supported')],
   ['a failed body read', { status: 200, readError: 'connection reset' }, (e) => expect(e).toBe('connection reset')],
-])('%s is logged once and yields null', async (_, answer, checkError) => {
+])('%s is logged once and yields null, and leaves no body held on the host', async (_, answer, checkError) => {
   host.feed = answer;
   const log = vi.spyOn(console, 'error').mockImplementation(() => {});
   expect(await fetchStats()).toBeNull();
   expect(log).toHaveBeenCalledTimes(1);
   expect(log.mock.calls[0][0]).toBe('Failed to fetch todo:');
   checkError(log.mock.calls[0][1]);
+  // The host keeps a body until it is read to its end or released: a poll every minute against a
+  // failing feed must not pile them up.
+  expect(host.heldBodies()).toEqual([]);
 });

@@ -15,19 +15,18 @@ import os
 import re
 import shutil
 import signal
-import stat
 import subprocess
 import tarfile
 import tempfile
 import threading
 import time
 import unittest
-import zipfile
 
 from feed_server import FeedServer
 from page_calls import FETCH, INVOKE
 from polling import read_text, wait_for
-from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
+from update_packages import altered, files_outside, make_key_pair, manifest_route, served, signed, task_report, \
+    zip_package
 from webdriver import WebDriver
 from wine_prefix import WinePrefix
 from xsession import XSession, process_ended
@@ -39,6 +38,7 @@ TITLE = "^Тарвель$"
 HOST = "launcher.tarvel.invalid"
 PACKAGE_PATH = "/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz"
 PACKAGE_URL = f"https://{HOST}{PACKAGE_PATH}"
+PLAIN_PACKAGE_URL = f"http://{HOST}{PACKAGE_PATH}"
 RAGE_PATH = r"C:\RAGEMP"
 PROGRAM = "tarvel-launcher"
 
@@ -90,19 +90,6 @@ def executable_of(pid):
 def arguments_of(pid):
     with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
         return [a.decode() for a in cmdline.read().split(b"\0")[:-1]]
-
-
-def zip_package(entries):
-    """A ZIP of (name, content) files and (name, target, "link") symbolic links, names as given."""
-    buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w") as archive:
-        for name, content, *kind in entries:
-            info = zipfile.ZipInfo(name)
-            if kind == ["link"]:
-                info.create_system = 3  # Unix, so that the mode below counts
-                info.external_attr = (stat.S_IFLNK | 0o777) << 16
-            archive.writestr(info, content)
-    return buffer.getvalue()
 
 
 class Running:
@@ -177,11 +164,7 @@ class SelfUpdate(unittest.TestCase):
         return manifest_route(version, url, signature or self.signature, path)
 
     def served(self, package, path=PACKAGE_PATH, **route):
-        """A route answering `path` with the package's bytes, kept in a file of their own."""
-        package_file = os.path.join(self.scratch, "served-" + hashlib.sha256(package).hexdigest()[:16])
-        with open(package_file, "wb") as out:
-            out.write(package)
-        return dict(route, path=path, bodyFile=package_file)
+        return served(self.scratch, package, path, **route)
 
     def environment(self):
         env = self.feed.launcher_environment()
@@ -400,6 +383,13 @@ class SelfUpdate(unittest.TestCase):
             ("the package redirects to http",
              [self.manifest(), {"path": PACKAGE_PATH, "redirect": f"http://{HOST}{PACKAGE_PATH}"}],
              at_download + to_http.format(PACKAGE_URL)),
+            ("a plain http package address", [self.manifest(url=PLAIN_PACKAGE_URL), self.served(self.package)],
+             task_report("download", "Http", f"error sending request for url ({PLAIN_PACKAGE_URL}): "
+                                             "a package address over plain http refused")),
+            ("a package signed as an older version",
+             [self.manifest(signature=signed(signing, self.package, SECRET_KEY, comment="version:1.0.0")),
+              self.served(self.package)],
+             task_report("download", "Minisign", "the package is signed as version 1.0.0 but offered as version 1.0.2")),
             ("the feed redirects to another host offering its own package",
              [{"path": "/latest.json", "redirect": elsewhere + "/own.json"},
               self.manifest(url=elsewhere + "/own.tar.gz", signature=foreign, path="/own.json"),

@@ -13,7 +13,6 @@ folder.
 """
 
 import io
-import hashlib
 import os
 import re
 import shutil
@@ -25,7 +24,8 @@ import zipfile
 
 from connect_proxy import ConnectProxy
 from feed_server import FeedServer
-from update_packages import altered, files_outside, make_key_pair, manifest_route, signed
+from update_packages import altered, files_outside, make_key_pair, manifest_route, served, signed, task_report, \
+    zip_package
 from webview2_standin import LauncherRun, build_files, close_window, module_wine_display, wait_for_file
 from wine_display import windows_path
 
@@ -106,10 +106,11 @@ class WindowsSelfUpdate(unittest.TestCase):
         return path
 
     def served(self, package, path=PACKAGE_PATH, **route):
-        package_file = os.path.join(self.scratch, "served-" + hashlib.sha256(package).hexdigest()[:16])
-        with open(package_file, "wb") as out:
-            out.write(package)
-        return dict(route, path=path, bodyFile=package_file)
+        return served(self.scratch, package, path, **route)
+
+    def manifest(self, version="1.0.2", url=PACKAGE_URL, signature=None):
+        """The feed's manifest of `version`; the signature is the build's own over the installer unless given."""
+        return manifest_route(version, url, signature or signed(self.signing, self.installer, SECRET_KEY))
 
     def offer(self, package, signature=None, **route):
         """The release 1.0.2 in the feed: `package`, signed with the build's key unless `signature`."""
@@ -139,6 +140,18 @@ class WindowsSelfUpdate(unittest.TestCase):
         run = self.start_program(*arguments).finish(timeout=180)
         self.assertEqual(run.replies(), {}, "the window was closed")
         return run
+
+    def run_until_checked(self):
+        """Runs the program until the feed has been asked and a wrong download or hand-over has had
+        time to show itself, then closes the window."""
+        checks = len(self.feed.requests("/latest.json"))
+        run = self.start_program()
+        try:
+            run.wait_until(lambda: len(self.feed.requests("/latest.json")) > checks, "update check", timeout=180)
+            time.sleep(2)
+        finally:
+            self.close_from_the_page()
+        return run.finish()
 
     def run_until_report(self, report_start, **options):
         """Runs the program until the update task reports its failure, then closes the window."""
@@ -208,38 +221,83 @@ class WindowsSelfUpdate(unittest.TestCase):
         foreign = signed(self.make("foreign"), self.installer, make_key_pair(self.make("other-key")))
         own = signed(self.signing, self.installer, SECRET_KEY)
         changed = self.installer[:-1] + bytes([self.installer[-1] ^ 0x5A])
-        at_download = "update task failed at download: "
-        verification = at_download + 'Minisign("The signature verification failed")'
-        # (attack, the manifest's signature, the package route, the report's beginning)
+        outside = self.make("outside")
+        planted = windows_path(os.path.join(outside, "planted.exe"))
+
+        def escape(name):
+            # The Windows archive reader takes a backslash in an entry's name for a folder separator.
+            name = name.replace("\\", "/")
+            return f'the archive entry "{name}" would be written outside the folder'
+
+        verification = task_report("download", "Minisign", "The signature verification failed")
+        offered = lambda package, **manifest: [self.manifest(**manifest), self.served(package)]
+
+        def zipped(entry):
+            """A signed ZIP whose installer comes after `entry`: refused at the installation."""
+            package = zip_package([(entry, self.installer), ("setup.exe", self.installer)])
+            return offered(package, signature=signed(self.signing, package, SECRET_KEY))
+
+        # (attack, routes, the report or its beginning; None: the release is not taken, and nothing is said)
         cases = [
-            ("another key", foreign, self.served(self.installer),
-             at_download + 'Minisign("The signature was created with a different key than the one provided")'),
-            ("a changed byte", own, self.served(changed), verification),
-            ("an altered signature", altered(own), self.served(self.installer), verification),
-            ("a body longer than its Content-Length", own,
-             self.served(self.installer, headers=[["Content-Length", "1000"]]), verification),
-            ("a redirect from https to http", own,
-             {"path": PACKAGE_PATH, "redirect": f"http://{HOST}{PACKAGE_PATH}"},
-             at_download + f'Http("error sending request for url ({PACKAGE_URL}): '
-                           "redirect from https to http refused: "),
+            ("another key", offered(self.installer, signature=foreign),
+             task_report("download", "Minisign", "The signature was created with a different key than the one provided")),
+            ("a changed byte", offered(changed), verification),
+            ("an altered signature", offered(self.installer, signature=altered(own)), verification),
+            ("a rollback to an older version", offered(self.installer, version="0.9.0"), None),
+            ("a rollback to the running version", offered(self.installer, version="1.0.1"), None),
+            ("a package signed as an older version",
+             offered(self.installer, signature=signed(self.signing, self.installer, SECRET_KEY,
+                                                      comment="version:1.0.0")),
+             task_report("download", "Minisign", "the package is signed as version 1.0.0 but offered as version 1.0.2")),
+            ("an endless manifest", [{"path": "/latest.json", "endless": {"text": " " * 65536}}],
+             task_report("check", "Http", "the update manifest is larger than 4 MiB")),
+            ("an endless package without Content-Length",
+             [self.manifest(), {"path": PACKAGE_PATH, "endless": {"text": "M" * (1 << 20)}}],
+             task_report("download", "Http", "the package is larger than the limit of 1024 MiB")),
+            ("a body longer than its Content-Length",
+             [self.manifest(), self.served(self.installer, headers=[["Content-Length", "1000"]])], verification),
+            ("a redirect from https to http",
+             [self.manifest(), {"path": PACKAGE_PATH, "redirect": f"http://{HOST}{PACKAGE_PATH}"}],
+             task_report("download", "Http", f"error sending request for url ({PACKAGE_URL}): "
+                                             "redirect from https to http refused: ", whole=False)),
+            ("a plain http package address", offered(self.installer, url=f"http://{HOST}{PACKAGE_PATH}"),
+             task_report("download", "Http", f"error sending request for url (http://{HOST}{PACKAGE_PATH}): "
+                                             "a package address over plain http refused")),
+            ('a ZIP entry with ".."', zipped("../../planted.exe"),
+             task_report("install", "Archive", escape("../../planted.exe"))),
+            ('a ZIP entry with "..\\"', zipped("..\\..\\planted.exe"),
+             task_report("install", "Archive", escape("..\\..\\planted.exe"))),
+            ("a ZIP entry with a drive letter", zipped(planted),
+             task_report("install", "Archive", escape(planted))),
+            ("a ZIP entry with an absolute path", zipped(planted[2:].replace("\\", "/")),
+             task_report("install", "Archive", escape(planted[2:].replace("\\", "/")))),
+            ("a ZIP entry with an absolute path in backslashes", zipped(planted[2:]),
+             task_report("install", "Archive", escape(planted[2:]))),
         ]
-        for attack, signature, package_route, report in cases:
+        for attack, routes, report in cases:
             with self.subTest(attack):
                 self.clear_temp()
                 before = self.files_outside_the_temporary_folder()
-                self.feed.set_routes([manifest_route("1.0.2", PACKAGE_URL, signature), package_route])
-                run = self.run_until_report("update task")
+                downloads = len(self.feed.requests(PACKAGE_PATH))
+                self.feed.set_routes(routes)
+                if report is None:
+                    run = self.run_until_checked()
+                    self.assertEqual((run.stdout, run.stderr), ("", ""))
+                    self.assertEqual(len(self.feed.requests(PACKAGE_PATH)), downloads)
+                else:
+                    run = self.run_until_report("update task")
+                    reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]
+                    self.assertEqual(len(reports), 1, run.stderr)
+                    self.assertTrue(reports[0].startswith(report), reports[0])
                 # The window stayed, and the page closed it.
                 self.assertEqual((run.status, run.replies()), (0, {1: {"ok": True, "value": None}}))
-                reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]
-                self.assertEqual(len(reports), 1, run.stderr)
-                self.assertTrue(reports[0].startswith(report), reports[0])
                 # Nothing started (msiexec's record would be outside) and nothing written elsewhere.
                 self.assertEqual(self.files_outside_the_temporary_folder(), before)
+                self.assertEqual(os.listdir(outside), [])
                 for folder in os.listdir(self.temp):
                     self.assertRegex(folder, r"^Tarvel-Launcher-1\.0\.2-updater-[A-Za-z0-9]{6}$")
                     self.assertFalse([name for name in os.listdir(os.path.join(self.temp, folder))
-                                      if name.endswith(".record")])
+                                      if name.endswith(".record") or name.endswith(".exe")])
 
     def test_the_feed_is_reached_through_the_users_proxy(self):
         # The package is not there: its 404 is the sign that the check went through and the task ended.

@@ -312,6 +312,25 @@ TEST_F(FetchServiceTest, BodiesAreReadPieceByPieceUntilTheEndMarker) {
     }
 }
 
+// A body that breaks off answers its error once and is then gone, as after its end: nothing else
+// lets go of it for a caller that stops at the error.
+TEST_F(FetchServiceTest, ABodyIsReleasedOnceItsErrorHasBeenRead) {
+    start(json::array({{{"path", "/cut"},
+                        {"body", "short"},
+                        {"headers", json::array({json::array({"Content-Length", "1000"}),
+                                                 json::array({"Connection", "close"})})}}}));
+    const auto request = fetcher->fetch.fetch(getConfig("/cut"), launcherHostScope);
+    ASSERT_TRUE(request.has_value());
+    const auto response = sendNow(fetcher->fetch, *request);
+    ASSERT_TRUE(response.has_value()) << response.error();
+    const auto read = readAll(fetcher->fetch, response->body);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_TRUE(read.error().starts_with("error reading the response body from url (")) << read.error();
+    test::AsyncResult<std::expected<Bytes, std::string>> after;
+    fetcher->fetch.readBody(response->body, after.callback());
+    EXPECT_EQ(after.get().error(), "resource id " + std::to_string(response->body) + " is invalid");
+}
+
 TEST_F(FetchServiceTest, ReleasingABodyEndsAWaitingRead) {
     start(json::array({{{"path", "/slow"}, {"body", "never sent"}, {"hangAfterHead", true}}}));
     const auto request = fetcher->fetch.fetch(getConfig("/slow"), launcherHostScope);
@@ -321,6 +340,10 @@ TEST_F(FetchServiceTest, ReleasingABodyEndsAWaitingRead) {
     test::AsyncResult<std::expected<Bytes, std::string>> waiting;
     fetcher->fetch.readBody(response->body, waiting.callback());
     EXPECT_FALSE(waiting.ready());
+    // A second read meanwhile is refused, and the body stays the page's to release.
+    test::AsyncResult<std::expected<Bytes, std::string>> second;
+    fetcher->fetch.readBody(response->body, second.callback());
+    EXPECT_EQ(second.get().error(), "a read of this response body is already waiting");
     fetcher->fetch.cancelBody(response->body);
     EXPECT_EQ(waiting.get().error(), "the response body was released");
     fetcher->fetch.cancelBody(response->body); // a second release is harmless

@@ -18,7 +18,11 @@ export const statsUrl = `https://${settings.webHost}/stats.json`;
 export async function fetchStats(): Promise<unknown> {
   try {
     const response = await hostFetch(statsUrl);
-    if (!response.ok) throw new Error(`HTTP error! Status: ${response.status}`);
+    if (!response.ok) {
+      // The host holds a body until it is read or released, and nothing reads this one.
+      response.body?.cancel().catch(() => {});
+      throw new Error(`HTTP error! Status: ${response.status}`);
+    }
     return await response.json();
   } catch (error) {
     console.error('Failed to fetch todo:', error);

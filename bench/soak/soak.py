@@ -320,6 +320,12 @@ def verdicts(marks, soak, counters, pending_at_end, hive):
     return found
 
 
+def print_progress(mark):
+    shown = ", ".join(f"{role} {process['rss_kib'] / 1024:.1f} MiB, {process['fds']} fds, {process['threads']} threads"
+                      for role, process in sorted(mark["processes"].items()))
+    print(f"mark {mark['minute']:g} min: {shown}", file=sys.stderr, flush=True)
+
+
 def print_table(marks, found, counters):
     print("fds: all open descriptors (of them, the HTTP client's idle connections to the feed)")
     print(f"{'mark':>6}  {'process':<10} {'RSS MiB':>8} {'PSS MiB':>8} {'fds':>9} {'threads':>7}")
@@ -356,13 +362,13 @@ def main():
             soak = Soak(driver, feed, prefix, launcher_pid, minutes * 60, fetches, connects)
             start = time.monotonic()
             marks = [soak.mark(0)]
-            print(f"mark 0: {marks[-1]['processes']}", file=sys.stderr)
+            print_progress(marks[-1])
             minute = 0.0
             while minute < minutes:
                 minute = min(minutes, minute + mark_minutes)
                 soak.run_until(start, minute * 60)
                 marks.append(soak.mark(minute))
-                print(f"mark {minute:g}: {marks[-1]['processes']}", file=sys.stderr)
+                print_progress(marks[-1])
             pending_at_end = marks[-1]["pending"]
             counters = soak.counters()
         hive = hive_verdict(prefix, soak.last_ip)

@@ -170,9 +170,12 @@ AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool
                         std::move(failure), [download, done](std::expected<void, UpdaterError> closed) {
                             if (closed) {
                                 closed = download->verify();
+                                if (!closed) {
+                                    // The writer removed the file of a failed close; a refused package is removed here.
+                                    discardFile(download->writer->file());
+                                }
                             }
                             if (!closed) {
-                                discardFile(download->writer->file());
                                 done(std::unexpected(std::move(closed.error())));
                                 return;
                             }

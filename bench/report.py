@@ -45,10 +45,13 @@ def benchmark_runs(data, name, field="cpu_time"):
     return [b[field] for b in data["benchmarks"] if b.get("run_type") == "iteration" and b["run_name"] == name]
 
 
+# The goal column numbers the goals of the current round; a figure of an earlier round's goals is
+# kept in the table, so that what was met stays met, and is marked so.
+KEPT = "kept"
 GL_WARNING = "Disabled hardware acceleration because GTK failed to initialize GL"
 CHOICE_LABELS = {"dmabuf-renderer": "WebKit's DMA-BUF renderer left on",
                  "render-device": "the render node left to EGL",
-                 "cache-model": "WebKit's default cache model"}
+                 "script-jit": "JavaScriptCore's JIT left on"}
 
 
 def comparison_rows(goal, what, values, changes, targets):
@@ -127,10 +130,10 @@ def main():
     if assets:
         serve = benchmark_runs(assets, "serveAssets")
         decode = benchmark_runs(assets, "brotliDecodeOnly")
-        rows.append(("3", "serve every stored asset once, µs CPU", spread(serve), "", "", ""))
-        rows.append(("3", "libbrotli decoding them (floor), µs CPU", spread(decode), "", "", ""))
+        rows.append((KEPT, "serve every stored asset once, µs CPU", spread(serve), "", "", ""))
+        rows.append((KEPT, "libbrotli decoding them (floor), µs CPU", spread(decode), "", "", ""))
         r = ratio(serve, decode)
-        rows.append(("3", "serving / decoding", "", ratio_text(r), "<= 1.5", verdict(r[0], 1.5)))
+        rows.append((KEPT, "serving / decoding", "", ratio_text(r), "<= 1.5", verdict(r[0], 1.5)))
 
     verify = load(folder, "verify.json")
     if verify:
@@ -138,35 +141,35 @@ def main():
         pieces = benchmark_runs(verify, "verifyInPieces/16384")
         whole = benchmark_runs(verify, "verifyWholePackage")
         to_rate = lambda times: [256 / (t / 1000) for t in times]  # MiB/s from ms per 256 MiB
-        rows.append(("4", "raw BLAKE2b-512 over 256 MiB, MiB/s", spread(to_rate(raw)), "", "", ""))
-        rows.append(("4", "verify in 16 KiB pieces (as downloaded), MiB/s", spread(to_rate(pieces)), "", "", ""))
-        rows.append(("4", "verify the whole package at once, MiB/s", spread(to_rate(whole)), "", "", ""))
+        rows.append(("1", "raw BLAKE2b-512 over 256 MiB, MiB/s", spread(to_rate(raw)), "", "", ""))
+        rows.append(("1", "verify in 16 KiB pieces (as downloaded), MiB/s", spread(to_rate(pieces)), "", "", ""))
+        rows.append(("1", "verify the whole package at once, MiB/s", spread(to_rate(whole)), "", "", ""))
         r = ratio(to_rate(pieces), to_rate(raw))
-        rows.append(("4", "verification / raw BLAKE2b throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
+        rows.append(("1", "verification / raw BLAKE2b throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
 
     download = load(folder, "download.json")
     if download:
         size = download["size_mib"]
         ours = [size / s for s in download["updater_seconds"]]
         curl = [size / s for s in download["curl_seconds"]]
-        rows.append(("4", f"download + verify {size} MiB from nginx on loopback into a file, MiB/s", spread(ours), "", "", ""))
-        rows.append(("4", "curl -o FILE from the same server, MiB/s", spread(curl), "", "", ""))
+        rows.append(("2", f"download + verify {size} MiB from nginx on loopback into a file, MiB/s", spread(ours), "", "", ""))
+        rows.append(("2", "curl -o FILE from the same server, MiB/s", spread(curl), "", "", ""))
         r = ratio(ours, curl)
-        rows.append(("4", "download + verify / curl throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
+        rows.append(("2", "download + verify / curl throughput", "", ratio_text(r), ">= 0.9", verdict(r[0], 0.9, False)))
         for memory in download.get("memory", []):
             ours_peak = max(memory["updater_peak_kib"]) / 1024
             curl_peak = max(memory["curl_peak_kib"]) / 1024
-            rows.append(("4", f"peak RSS of a {memory['size_mib']} MiB update, MiB (highest): download + verify / curl",
+            rows.append(("1", f"peak RSS of a {memory['size_mib']} MiB update, MiB (highest): download + verify / curl",
                          f"{ours_peak:.0f} / {curl_peak:.0f}", f"+{ours_peak - curl_peak:.0f} MiB", "<= curl + 32 MiB",
                          verdict(ours_peak - curl_peak, 32)))
 
     idle = load(folder, "idle.json")
     if idle:
         ours = idle["launcher"]
-        rows.append(("5", f"idle CPU over {idle['seconds'] / 60:.0f} min, % of one core: launcher (all processes)",
+        rows.append((KEPT, f"idle CPU over {idle['seconds'] / 60:.0f} min, % of one core: launcher (all processes)",
                      f"{ours['cpu_percent']:.2f}", "", "<= 1 %", verdict(ours["cpu_percent"], 1.0)))
-        rows.append(("5", "idle CPU, % of one core: bare WebKitGTK with the same settings", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
-        rows.append(("5", "feed polls in that time", str(idle["feed_polls"]), "", "1 a minute", ""))
+        rows.append((KEPT, "idle CPU, % of one core: bare WebKitGTK with the same settings", f"{idle['bare']['cpu_percent']:.2f}", "", "", ""))
+        rows.append((KEPT, "feed polls in that time", str(idle["feed_polls"]), "", "1 a minute", ""))
         if "launcher_stderr" in idle:
             written = idle["launcher_stderr"]
             rows.append(("5", "bytes the launcher wrote on standard error in that normal start", str(len(written.encode())),
@@ -178,20 +181,20 @@ def main():
         rates = {}
         for thread in own:
             rates[thread["thread"]] = max(rates.get(thread["thread"], 0), thread["wakeups_per_s"])
-        rows.append(("5", "wake-ups per s of the launcher's threads (busiest of each kind)",
+        rows.append((KEPT, "wake-ups per s of the launcher's threads (busiest of each kind)",
                      ", ".join(f"{name} {rate:.2f}" for name, rate in sorted(rates.items())), "", "", ""))
         engine = max((t for t in ours["threads"] if t not in own), key=lambda t: t["wakeups_per_s"])
-        rows.append(("5", f"most wake-ups of a WebKit thread ({engine['process']}/{engine['thread']}), per s",
+        rows.append((KEPT, f"most wake-ups of a WebKit thread ({engine['process']}/{engine['thread']}), per s",
                      f"{engine['wakeups_per_s']:.2f}", "", "", ""))
 
     work = load(folder, "startup_work.json")
     if work:
-        rows.append(("6", "binary size, stripped, KiB (embedded page)",
+        rows.append((KEPT, "binary size, stripped, KiB (embedded page)",
                      f"{work['stripped_bytes'] / 1024:.0f} ({work['page_bytes'] / 1024:.0f})", "", "report", ""))
-        rows.append(("6", "instructions before the window shows, millions", f"{work['instructions'] / 1e6:.0f}", "", "report", ""))
+        rows.append(("3", "instructions before the window shows, millions", f"{work['instructions'] / 1e6:.0f}", "", "report", ""))
         for phase in work["phases"]:
             share = 100 * phase["instructions"] / work["instructions"]
-            rows.append(("6", f"  {phase['step']}", f"{phase['instructions'] / 1e6:.0f} ({share:.0f} %)", "", "", ""))
+            rows.append(("3", f"  {phase['step']}", f"{phase['instructions'] / 1e6:.0f} ({share:.0f} %)", "", "", ""))
 
     state = load(folder, "machine.json")
     if state and "seconds" in state:
@@ -200,6 +203,8 @@ def main():
         rows.append(("6", f"bench/run ({'every part' if every else ' '.join(parts)}), minutes, build included",
                      f"{state['seconds'] / 60:.1f}", "", "<= 20" if every else "", verdict(state["seconds"], 1200) if every else ""))
 
+    # By goal, this round's in their order and the kept figures last; within a goal as made.
+    rows.sort(key=lambda row: (row[0] == KEPT, row[0]))
     headers = ("goal", "measure", "figure: median [min, max]", "ratio [min, max]", "target", "")
     widths = [max(len(str(row[i])) for row in [headers, *rows]) for i in range(len(headers))]
     line = lambda row: "| " + " | ".join(str(cell).ljust(width) for cell, width in zip(row, widths)) + " |"

@@ -6,7 +6,7 @@
 // (no GL compositing, no GL in GDK), so that the two differ only by the launcher's work. With
 // `--one-script` the page runs one line of script: the JavaScript engine's own start-up cost.
 // `--engine-choices` adds the engine choices the launcher made later (no DMA-BUF renderer, the
-// render node named, the document-viewer cache model): the floor for a program that makes them.
+// render node named, no script JIT): the floor for a program that makes them.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     if (engineChoices) {
         g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
         g_setenv("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128", FALSE);
+        g_setenv("JSC_useJIT", "false", FALSE);
     }
     gtk_init(&argc, &argv);
 
@@ -88,9 +89,6 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    if (engineChoices) {
-        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    }
     webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
     GtkWidget* view = webkit_web_view_new_with_context(context);
     if (oneScript) {

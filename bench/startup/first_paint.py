@@ -52,7 +52,7 @@ def serve(folder):
 
 
 # The launcher's engine choices, by the names its test hook LAUNCHER_TEST_ENGINE_DEFAULTS knows.
-CHOICES = ("dmabuf-renderer", "render-device", "cache-model")
+CHOICES = ("dmabuf-renderer", "render-device", "script-jit")
 
 
 def small_theme(profile):

@@ -8,7 +8,7 @@ namespace launcher::shell::gtk {
 enum class EngineChoice {
     NoDmabufRenderer, // "dmabuf-renderer"
     NamedRenderDevice, // "render-device"
-    DocumentViewerCache, // "cache-model"
+    NoScriptJit, // "script-jit"
 };
 
 // Whether this run makes `choice` (false: it leaves the engine's default).

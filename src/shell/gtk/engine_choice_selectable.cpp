@@ -14,8 +14,8 @@ std::string_view nameOf(EngineChoice choice) {
         return "dmabuf-renderer";
     case EngineChoice::NamedRenderDevice:
         return "render-device";
-    case EngineChoice::DocumentViewerCache:
-        return "cache-model";
+    case EngineChoice::NoScriptJit:
+        return "script-jit";
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include "shell/gtk/engine_choice.hpp"
 
+#include <glib.h>
+
 namespace launcher::shell::gtk {
 
 namespace {
@@ -38,17 +40,17 @@ void prepareEngineEnvironment() {
         // learn which render node to tell the web process about. Naming the usual node spares that.
         setUnlessSet("WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128");
     }
+    if (engineChoiceMade(EngineChoice::NoScriptJit)) {
+        // The page's scripts are small and run for milliseconds at a time: JavaScriptCore's JIT
+        // compilers gain them nothing, while tiering up maps megabytes of compiler code and JIT
+        // memory into the web process and costs CPU time before the first paint. Its interpreter
+        // runs them alone.
+        setUnlessSet("JSC_useJIT", "false");
+    }
 }
 
 const std::vector<std::string>& engineVariablesSet() {
     return setByUs();
-}
-
-void applyContextSettings(WebKitWebContext* context) {
-    if (engineChoiceMade(EngineChoice::DocumentViewerCache)) {
-        // One page that never navigates: no memory cache for pages and resources to come back to.
-        webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    }
 }
 
 } // namespace launcher::shell::gtk

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <vector>
-#include <webkit2/webkit2.h>
 
 namespace launcher::shell::gtk {
 
@@ -15,8 +14,5 @@ void prepareEngineEnvironment();
 // The variables prepareEngineEnvironment set (not those the user had set): programs the launcher
 // opens for the user get the environment without them.
 const std::vector<std::string>& engineVariablesSet();
-
-// Web context settings that fit a single page from the program's own origin.
-void applyContextSettings(WebKitWebContext* context);
 
 } // namespace launcher::shell::gtk

@@ -45,7 +45,9 @@ WebKitWebContext* makeContext(const LauncherConfig& config) {
         "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    applyContextSettings(context);
+    // The cache model stays WebKit's default. The document-viewer model, which would seem to fit one
+    // page, keeps no memory cache: the scripts and fonts the page preloads are dropped before use
+    // and asked for a second time, which delays the first paint by about a fifth.
     return context;
 }
 

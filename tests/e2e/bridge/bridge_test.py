@@ -302,7 +302,7 @@ class PageCalls(unittest.TestCase):
             variables = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
         with open(os.path.join(self.session.scratch, "opened-url"), encoding="utf-8") as opened:
             self.assertEqual(opened.read(), url)
-        self.assertEqual([name for name in ("GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE") if name in variables], [])
+        self.assertEqual([name for name in ("GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "JSC_useJIT") if name in variables], [])
         self.assertEqual(variables.get("WEBKIT_DISABLE_DMABUF_RENDERER"), "1")
 
     def test_calls_after_a_navigation_elsewhere(self):

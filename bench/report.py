@@ -138,10 +138,13 @@ def main():
     verify = load(folder, "verify.json")
     if verify:
         raw = benchmark_runs(verify, "rawBlake2b")
+        sodium = benchmark_runs(verify, "sodiumBlake2b")
         pieces = benchmark_runs(verify, "verifyInPieces/16384")
         whole = benchmark_runs(verify, "verifyWholePackage")
         to_rate = lambda times: [256 / (t / 1000) for t in times]  # MiB/s from ms per 256 MiB
-        rows.append(("1", "raw BLAKE2b-512 over 256 MiB, MiB/s", spread(to_rate(raw)), "", "", ""))
+        rows.append(("1", "raw BLAKE2b-512 over 256 MiB (OpenSSL's libcrypto), MiB/s", spread(to_rate(raw)), "", "", ""))
+        if sodium:
+            rows.append(("1", "libsodium's BLAKE2b-512, which verified before, MiB/s", spread(to_rate(sodium)), "", "", ""))
         rows.append(("1", "verify in 16 KiB pieces (as downloaded), MiB/s", spread(to_rate(pieces)), "", "", ""))
         rows.append(("1", "verify the whole package at once, MiB/s", spread(to_rate(whole)), "", "", ""))
         r = ratio(to_rate(pieces), to_rate(raw))

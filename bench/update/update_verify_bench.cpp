@@ -1,12 +1,15 @@
-// Signature verification of a 256 MiB package next to libsodium's raw BLAKE2b-512 over the same
-// bytes: the verifier should cost little beyond the hash itself. The key pair and the minisign
-// files are made in memory for each run.
+// Signature verification of a 256 MiB package next to a raw BLAKE2b-512 over the same bytes from
+// the library the verifier hashes with (OpenSSL's libcrypto): the verifier should cost little
+// beyond the hash itself. libsodium's BLAKE2b-512, which the verifier used before, is measured too.
+// The key pair and the minisign files are made in memory for each run.
 #include "signed_package.hpp"
 #include "update/package_verifier.hpp"
 
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <openssl/evp.h>
+#include <sodium.h>
 #include <vector>
 
 namespace {
@@ -34,6 +37,19 @@ const Fixture& fixture() {
 }
 
 void rawBlake2b(benchmark::State& state) {
+    const Fixture& f = fixture();
+    std::array<std::uint8_t, EVP_MAX_MD_SIZE> hash{};
+    for (auto _ : state) {
+        if (EVP_Digest(f.package.data(), f.package.size(), hash.data(), nullptr, EVP_blake2b512(), nullptr) != 1) {
+            state.SkipWithError("EVP_Digest failed");
+            break;
+        }
+        benchmark::DoNotOptimize(hash);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.package.size()));
+}
+
+void sodiumBlake2b(benchmark::State& state) {
     const Fixture& f = fixture();
     std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
     for (auto _ : state) {
@@ -74,6 +90,7 @@ void verifyInPieces(benchmark::State& state) {
 }
 
 BENCHMARK(rawBlake2b)->Unit(benchmark::kMillisecond);
+BENCHMARK(sodiumBlake2b)->Unit(benchmark::kMillisecond);
 BENCHMARK(verifyWholePackage)->Unit(benchmark::kMillisecond);
 BENCHMARK(verifyInPieces)->Arg(16 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 

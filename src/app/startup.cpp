@@ -63,7 +63,14 @@ void assemble(ApplicationBuilder& builder) {
 } // namespace
 
 net::HttpClient& sharedHttpClient() {
-    static auto* client = new net::HttpClient();
+    static auto* client = [] {
+        auto* made = new net::HttpClient();
+        // Its I/O thread ends before the process does: a transfer it was still closing would
+        // otherwise call into libcurl and OpenSSL while the exit handlers tear them down. Registered
+        // first, this step runs last, after the steps that cancel transfers.
+        atExitCleanUp([made] { made->stop(); });
+        return made;
+    }();
     return *client;
 }
 

@@ -1,6 +1,6 @@
 #include "update/package_verifier.hpp"
 
-#include <array>
+#include <sodium.h>
 
 namespace launcher::update {
 
@@ -14,9 +14,7 @@ bool sodiumReady() {
 } // namespace
 
 PackageVerifier::PackageVerifier(const MinisignPublicKey& key, MinisignSignature signature)
-    : m_key(key), m_signature(std::move(signature)) {
-    crypto_generichash_init(&m_hash, nullptr, 0, crypto_generichash_BYTES_MAX);
-}
+    : m_key(key), m_signature(std::move(signature)) {}
 
 std::expected<PackageVerifier, UpdaterError> PackageVerifier::create(std::string_view pubkeyBase64,
                                                                      std::string_view signatureBase64) {
@@ -42,7 +40,7 @@ void PackageVerifier::update(std::span<const std::uint8_t> piece) {
     if (m_signature.algorithm == SignatureAlgorithm::Legacy) {
         m_legacyMessage.insert(m_legacyMessage.end(), piece.begin(), piece.end());
     } else {
-        crypto_generichash_update(&m_hash, piece.data(), piece.size());
+        m_hash.update(piece);
     }
 }
 
@@ -50,18 +48,14 @@ std::expected<void, UpdaterError> PackageVerifier::finish() {
     if (m_signature.algorithm == SignatureAlgorithm::Legacy) {
         return checkSignatures(m_legacyMessage);
     }
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash_final(&m_hash, digest.data(), digest.size());
-    return checkSignatures(digest);
+    return checkSignatures(m_hash.finish());
 }
 
 std::expected<void, UpdaterError> PackageVerifier::verify(std::span<const std::uint8_t> package) const {
     if (m_signature.algorithm == SignatureAlgorithm::Legacy) {
         return checkSignatures(package);
     }
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), package.data(), package.size(), nullptr, 0);
-    return checkSignatures(digest);
+    return checkSignatures(PackageHash::of(package));
 }
 
 std::expected<void, UpdaterError>

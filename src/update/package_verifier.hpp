@@ -3,11 +3,11 @@
 #pragma once
 
 #include "update/minisign.hpp"
+#include "update/package_hash.hpp"
 #include "update/updater_error.hpp"
 
 #include <cstdint>
 #include <expected>
-#include <sodium.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,7 +43,7 @@ private:
 
     MinisignPublicKey m_key;
     MinisignSignature m_signature;
-    crypto_generichash_state m_hash{};
+    PackageHash m_hash;
     std::vector<std::uint8_t> m_legacyMessage; // an "Ed" signature covers the raw bytes
 };
 

@@ -73,41 +73,65 @@ void PackageWriter::close(std::optional<UpdaterError> failure, Closed closed) {
 }
 
 void PackageWriter::submit(Step step) {
-    const std::lock_guard lock(m_mutex);
-    if (!step.closed) {
-        ++m_blocksOut;
+    bool start = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!step.closed) {
+            ++m_blocksOut;
+        }
+        start = queue(m_hashing, std::move(step));
     }
-    m_steps.push_back(std::move(step));
-    if (!m_draining) {
-        m_draining = true;
-        m_pool.spawn([self = shared_from_this()] { self->drain(); });
+    if (start) {
+        m_pool.spawn([self = shared_from_this()] { self->drainHashing(); });
     }
 }
 
-// Runs on one worker at a time: the steps go in order, and the worker is let go as soon as none
-// is waiting, so a slow sender holds no worker.
-void PackageWriter::drain() {
-    while (true) {
-        Step step;
+bool PackageWriter::queue(Stage& stage, Step step) {
+    stage.steps.push_back(std::move(step));
+    return !std::exchange(stage.draining, true);
+}
+
+std::optional<PackageWriter::Step> PackageWriter::next(Stage& stage) {
+    const std::lock_guard lock(m_mutex);
+    if (stage.steps.empty()) {
+        stage.draining = false;
+        return std::nullopt;
+    }
+    Step step = std::move(stage.steps.front());
+    stage.steps.pop_front();
+    return step;
+}
+
+// The hash sees every block in order, the last one too unless the download failed; what it
+// computed is complete by the time the last step reaches the writing stage.
+void PackageWriter::drainHashing() {
+    while (std::optional<Step> step = next(m_hashing)) {
+        if (m_hash && !step->failure && !step->block.empty()) {
+            m_hash(step->block);
+        }
+        bool start = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (m_steps.empty()) {
-                m_draining = false;
-                return;
-            }
-            step = std::move(m_steps.front());
-            m_steps.pop_front();
+            start = queue(m_writing, std::move(*step));
         }
-        if (step.closed) {
-            finish(step);
+        if (start) {
+            m_pool.spawn([self = shared_from_this()] { self->drainWriting(); });
+        }
+    }
+}
+
+void PackageWriter::drainWriting() {
+    while (std::optional<Step> step = next(m_writing)) {
+        if (step->closed) {
+            finish(*step);
             continue;
         }
-        write(step.block);
+        write(step->block);
         bool resume = false;
         {
             const std::lock_guard lock(m_mutex);
             --m_blocksOut;
-            m_spare.push_back(std::move(step.block));
+            m_spare.push_back(std::move(step->block));
             resume = std::exchange(m_paused, false);
         }
         if (resume && m_resume) {
@@ -119,9 +143,6 @@ void PackageWriter::drain() {
 void PackageWriter::write(std::vector<std::uint8_t>& block) {
     if (m_broken || block.empty()) {
         return;
-    }
-    if (m_hash) {
-        m_hash(block);
     }
     const std::lock_guard lock(m_fileMutex);
     if (m_abandoned) {

@@ -1,6 +1,6 @@
 // Writing a package to its file as it arrives. The receiving thread only copies pieces into
-// blocks; each full block is hashed and written on a worker, one block after the other, so that
-// receiving, hashing and writing overlap and the package is never whole in memory.
+// blocks; each full block is hashed on one worker and then written on another, in order, so that
+// receiving, hashing and writing all overlap and the package is never whole in memory.
 #pragma once
 
 #include "runtime/worker_pool.hpp"
@@ -33,8 +33,8 @@ public:
     static constexpr std::size_t blockSize = std::size_t{1} << 20;
     static constexpr std::size_t blocksInFlight = 4;
 
-    // Creates `file` (replacing a file of that name). `hash` sees every block, in order, on the
-    // worker, before it is written; `resume` is called (on the worker) when a paused sender may
+    // Creates `file` (replacing a file of that name). `hash` sees every block, in order, on a
+    // worker, before it is written; `resume` is called (on a worker) when a paused sender may
     // send again.
     static std::expected<std::shared_ptr<PackageWriter>, UpdaterError>
     create(runtime::WorkerPool& pool, std::filesystem::path file, Hash hash, std::function<void()> resume);
@@ -65,8 +65,18 @@ private:
         std::optional<UpdaterError> failure;
     };
 
+    // A stage takes its steps in order on one worker at a time, and lets the worker go as soon as
+    // none is waiting, so a slow sender holds no worker.
+    struct Stage {
+        std::deque<Step> steps;
+        bool draining = false;
+    };
+
     void submit(Step step);
-    void drain();
+    bool queue(Stage& stage, Step step); // under m_mutex; true: a worker must start the stage
+    std::optional<Step> next(Stage& stage);
+    void drainHashing();
+    void drainWriting();
     void write(std::vector<std::uint8_t>& block);
     void finish(Step& step);
     std::vector<std::uint8_t> freshBlock();
@@ -83,10 +93,10 @@ private:
     bool m_abandoned = false;
 
     std::mutex m_mutex; // guards the members below
-    std::deque<Step> m_steps;
+    Stage m_hashing;
+    Stage m_writing;
     std::vector<std::vector<std::uint8_t>> m_spare;
     std::size_t m_blocksOut = 0; // handed to the worker and not yet back
-    bool m_draining = false;
     bool m_paused = false;
 };
 

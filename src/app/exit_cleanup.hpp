@@ -13,4 +13,7 @@ void atExitCleanUp(std::function<void()> step);
 // standard output and standard error. Thread-safe.
 void runExitCleanUp();
 
+// Whether the exit clean-up has begun: the application is ending. Thread-safe.
+bool exitCleanUpBegun();
+
 } // namespace launcher::app

@@ -41,7 +41,13 @@ void updateSetupHook(const AppHandle& handle) {
                                         runtime::WorkerPool::shared(),
                                         update::systemInstallServices(),
                                         [](std::string_view line) { progressLines().post(std::string(line)); },
-                                        [](std::string_view line) { update::writeLine(stderr, line); },
+                                        [](std::string_view line) {
+                                            // A check or download cut short by the application's
+                                            // end is not a failure to report.
+                                            if (!exitCleanUpBegun()) {
+                                                update::writeLine(stderr, line);
+                                            }
+                                        },
                                         showUpdateProgress,
                                         atExitCleanUp};
     update::spawnUpdateTask(std::move(inputs), std::move(services));

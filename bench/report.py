@@ -93,6 +93,19 @@ def paint_rows(paint):
         rows.append(("3", f"CPU time to first paint, ms: {name}", spread(cpu[name]), "", "", ""))
     rows.extend(comparison_rows("3", "first paint", ms, changes, {"bare-same": ("<= 0.80", 0.80),
                                                                  "chromium": ("<= 0.50", 0.50)}))
+    # Where the rest of the way to Chromium's half goes: how late the web process starts, and what
+    # it takes on its own from its start to the first paint.
+    web_start = {name: [next((p["start_ms"] for p in sample["processes"] if "WebProc" in p["name"]), None)
+                        for sample in paint[name]] for name in ("launcher", "bare-same") if name in paint}
+    for name, starts in web_start.items():
+        if None in starts:
+            continue
+        rows.append(("3", f"web process started, ms after the program (10 ms ticks): {labels[name]}", spread(starts), "", "", ""))
+    if "launcher" in web_start and None not in web_start["launcher"] and "chromium" in ms:
+        alone = [paint_ms - start for paint_ms, start in zip(ms["launcher"], web_start["launcher"])]
+        rows.append(("3", "the launcher's web process alone, its start to the first paint, ms", spread(alone), "", "", ""))
+        r = ratio(alone, ms["chromium"])
+        rows.append(("3", "that web process alone / Chromium (a floor for the launcher)", "", ratio_text(r), "", ""))
     for name, label in (("bare-same", "bare WebKitGTK with the same settings"),
                         ("bare-choices", "bare WebKitGTK with the engine choices too")):
         if name in ms:

@@ -7,8 +7,9 @@
 //               -- PROGRAM ARGUMENTS...
 //
 // Prints one JSON object: first_paint_ms, cpu_ms (CPU time of the tree up to the first paint),
-// pss_kib (summed over the tree), processes (each with its name and PSS), frames (screen updates
-// looked at). Ends the tree before it returns.
+// pss_kib (summed over the tree), processes (each with its name, PSS and start_ms: when it started
+// after the program, in the kernel's 10 ms clock ticks), frames (screen updates looked at). Ends
+// the tree before it returns.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -146,6 +147,7 @@ struct ProcessInfo {
     pid_t pid = 0;
     std::string name;
     long pssKiB = 0;
+    unsigned long long startTicks = 0; // since boot
 };
 
 std::map<pid_t, pid_t> parentsOfAll() {
@@ -191,9 +193,18 @@ std::vector<pid_t> processTree(pid_t root) {
 }
 
 ProcessInfo readProcess(pid_t pid) {
-    ProcessInfo info{pid, "", 0};
+    ProcessInfo info{pid, "", 0, 0};
     std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::getline(comm, info.name);
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    if (const auto close = fields.rfind(')'); close != std::string::npos) {
+        // Field 22 of stat; the scan starts at field 3.
+        (void)std::sscanf(fields.c_str() + close + 1,
+                          " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                          &info.startTicks);
+    }
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string line; std::getline(rollup, line);) {
         if (line.starts_with("Pss:")) {
@@ -333,12 +344,16 @@ int main(int argc, char** argv) {
         const std::vector<pid_t> tree = processTree(child);
         long total = 0;
         std::string processes;
+        const unsigned long long programStart = readProcess(child).startTicks;
         for (const pid_t pid : tree) {
             const ProcessInfo info = readProcess(pid);
             total += info.pssKiB;
+            const double startMs = static_cast<double>(info.startTicks - programStart) * 1000.0 /
+                                   static_cast<double>(sysconf(_SC_CLK_TCK));
             processes += std::string(processes.empty() ? "" : ", ") + "{\"pid\": " + std::to_string(pid) +
                          ", \"name\": " + jsonText(info.name) +
-                         ", \"pss_kib\": " + std::to_string(info.pssKiB) + "}";
+                         ", \"pss_kib\": " + std::to_string(info.pssKiB) +
+                         ", \"start_ms\": " + std::to_string(static_cast<long>(startMs)) + "}";
         }
         endTree(child, tree);
         std::printf("{\"first_paint_ms\": %.1f, \"cpu_ms\": %.0f, \"pss_kib\": %ld, \"frames\": %ld, "

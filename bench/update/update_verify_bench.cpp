@@ -40,7 +40,8 @@ void rawBlake2b(benchmark::State& state) {
     const Fixture& f = fixture();
     std::array<std::uint8_t, EVP_MAX_MD_SIZE> hash{};
     for (auto _ : state) {
-        if (EVP_Digest(f.package.data(), f.package.size(), hash.data(), nullptr, EVP_blake2b512(), nullptr) != 1) {
+        if (EVP_Digest(f.package.data(), f.package.size(), hash.data(), nullptr, EVP_blake2b512(), nullptr) !=
+            1) {
             state.SkipWithError("EVP_Digest failed");
             break;
         }

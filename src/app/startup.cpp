@@ -53,7 +53,8 @@ std::expected<void, std::string> setUpUpdater(const LauncherConfig& config) {
 void assemble(ApplicationBuilder& builder) {
     builder.registerFacility("http", makeHttpFacility())
         .registerFacility("updater", std::make_shared<facilities::UpdaterFacility>())
-        .registerFacility("opener", std::make_shared<facilities::OpenerFacility>(shell::openWithDefaultHandler));
+        .registerFacility("opener",
+                          std::make_shared<facilities::OpenerFacility>(shell::openWithDefaultHandler));
     builder.registerCommand(
         std::string(commands::connectCommandName),
         commands::connectCommand(platform::makeSystemRegistry(), platform::makeSystemProcessStarter()));

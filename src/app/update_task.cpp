@@ -37,19 +37,19 @@ void updateSetupHook(const AppHandle& handle) {
                                     update::runningApplication(config.productName, config.version,
                                                                handle.arguments, platform::executablePath(),
                                                                runExitCleanUp)};
-    update::UpdateTaskServices services{sharedHttpClient(),
-                                        runtime::WorkerPool::shared(),
-                                        update::systemInstallServices(),
-                                        [](std::string_view line) { progressLines().post(std::string(line)); },
-                                        [](std::string_view line) {
-                                            // A check or download cut short by the application's
-                                            // end is not a failure to report.
-                                            if (!exitCleanUpBegun()) {
-                                                update::writeLine(stderr, line);
-                                            }
-                                        },
-                                        showUpdateProgress,
-                                        atExitCleanUp};
+    update::UpdateTaskServices services{
+        sharedHttpClient(),
+        runtime::WorkerPool::shared(),
+        update::systemInstallServices(),
+        [](std::string_view line) { progressLines().post(std::string(line)); },
+        [](std::string_view line) {
+            // A check or download cut short by the application's end is not a failure to report.
+            if (!exitCleanUpBegun()) {
+                update::writeLine(stderr, line);
+            }
+        },
+        showUpdateProgress,
+        atExitCleanUp};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

@@ -6,9 +6,9 @@
 namespace launcher::shell::gtk {
 
 enum class EngineChoice {
-    NoDmabufRenderer, // "dmabuf-renderer"
+    NoDmabufRenderer,  // "dmabuf-renderer"
     NamedRenderDevice, // "render-device"
-    NoScriptJit, // "script-jit"
+    NoScriptJit,       // "script-jit"
 };
 
 // Whether this run makes `choice` (false: it leaves the engine's default).

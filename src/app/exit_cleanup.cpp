@@ -1,6 +1,5 @@
 #include "app/exit_cleanup.hpp"
 
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -12,7 +11,6 @@ namespace {
 struct CleanUp {
     std::mutex mutex;
     std::vector<std::function<void()>> steps;
-    std::atomic<bool> begun = false;
 };
 
 CleanUp& cleanUp() {
@@ -29,7 +27,6 @@ void atExitCleanUp(std::function<void()> step) {
 }
 
 void runExitCleanUp() {
-    cleanUp().begun = true;
     std::vector<std::function<void()>> steps;
     {
         const std::scoped_lock lock(cleanUp().mutex);
@@ -40,10 +37,6 @@ void runExitCleanUp() {
     }
     (void)std::fflush(stdout);
     (void)std::fflush(stderr);
-}
-
-bool exitCleanUpBegun() {
-    return cleanUp().begun;
 }
 
 } // namespace launcher::app

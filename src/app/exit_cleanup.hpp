@@ -13,7 +13,4 @@ void atExitCleanUp(std::function<void()> step);
 // standard output and standard error. Thread-safe.
 void runExitCleanUp();
 
-// Whether the exit clean-up has begun: the application is ending. Thread-safe.
-bool exitCleanUpBegun();
-
 } // namespace launcher::app

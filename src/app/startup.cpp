@@ -14,6 +14,7 @@
 #include "shell/shell.hpp"
 #include "update/updater_settings.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -63,16 +64,20 @@ void assemble(ApplicationBuilder& builder) {
 
 } // namespace
 
+namespace {
+
+std::atomic<net::HttpClient*> madeHttpClient = nullptr;
+std::atomic<bool> ending = false;
+
+} // namespace
+
 net::HttpClient& sharedHttpClient() {
-    static auto* client = [] {
-        auto* made = new net::HttpClient();
-        // Its I/O thread ends before the process does: a transfer it was still closing would
-        // otherwise call into libcurl and OpenSSL while the exit handlers tear them down. Registered
-        // first, this step runs last, after the steps that cancel transfers.
-        atExitCleanUp([made] { made->stop(); });
-        return made;
-    }();
+    static net::HttpClient* client = madeHttpClient = new net::HttpClient();
     return *client;
+}
+
+bool applicationEnding() {
+    return ending;
 }
 
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
@@ -106,7 +111,15 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
         fatalStop("the updater facility failed to set up: " + updater.error());
     }
     const int status = builder.run(std::move(**built), argc, argv);
+    ending = true;
     runExitCleanUp();
+    // The I/O thread ends before the process does: a transfer it was still closing would otherwise
+    // call into libcurl and OpenSSL while the exit handlers tear them down. (The update hand-over
+    // ends the process without exit handlers, and the launcher lives on if it fails: it needs the
+    // client until then.)
+    if (net::HttpClient* client = madeHttpClient) {
+        client->stop();
+    }
     return status;
 }
 

@@ -14,8 +14,11 @@ inline constexpr int fatalExitStatus = 101;
 
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext);
 
-// The program's one HTTP client: its I/O thread runs every transfer until the process ends. It is
-// never destroyed, so no transfer in flight holds up the exit.
+// The program's one HTTP client: its I/O thread runs every transfer until the window has closed
+// and the exit clean-up has run. It is never destroyed.
 net::HttpClient& sharedHttpClient();
+
+// Whether the window has closed and the application is ending. Thread-safe.
+bool applicationEnding();
 
 } // namespace launcher::app

@@ -44,7 +44,7 @@ void updateSetupHook(const AppHandle& handle) {
         [](std::string_view line) { progressLines().post(std::string(line)); },
         [](std::string_view line) {
             // A check or download cut short by the application's end is not a failure to report.
-            if (!exitCleanUpBegun()) {
+            if (!applicationEnding()) {
                 update::writeLine(stderr, line);
             }
         },

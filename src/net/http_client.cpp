@@ -330,8 +330,7 @@ void HttpClient::stop() {
         m_impl->stopping = true;
         curl_multi_wakeup(m_impl->multi);
     }
-    // From the I/O thread itself (an exit begun by a handler) the thread ends on its own.
-    if (m_impl->thread.joinable() && m_impl->thread.get_id() != std::this_thread::get_id()) {
+    if (m_impl->thread.joinable()) {
         m_impl->thread.join();
     }
 }

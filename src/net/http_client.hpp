@@ -44,7 +44,7 @@ public:
     void cancel(TransferId id);
 
     // Ends every transfer still running (onComplete with TransferErrorKind::Stopped) and joins the
-    // I/O thread; called from a handler, it stops the thread without waiting for it.
+    // I/O thread. Not to be called from a handler.
     void stop();
 
 private:

@@ -96,7 +96,7 @@ private:
     Stage m_hashing;
     Stage m_writing;
     std::vector<std::vector<std::uint8_t>> m_spare;
-    std::size_t m_blocksOut = 0; // handed to the worker and not yet back
+    std::size_t m_blocksOut = 0; // handed to the stages and not yet back
     bool m_paused = false;
 };
 

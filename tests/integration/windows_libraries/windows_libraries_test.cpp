@@ -3,6 +3,7 @@
 // CA and writes the ZIP file.
 
 #include "encoding/utf8_path.hpp"
+#include "support/hex_text.hpp"
 #include "support/test_server.hpp"
 #include "support/win32/broker.hpp"
 
@@ -27,25 +28,14 @@ const unsigned char* bytes(const std::string& text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-std::string hex(const unsigned char* data, std::size_t size) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < size; ++i) {
-        out += digits[data[i] >> 4];
-        out += digits[data[i] & 0xf];
-    }
-    return out;
-}
-
 TEST(WindowsLibraries, SodiumHashesSignsAndVerifies) {
     ASSERT_GE(sodium_init(), 0);
 
     // BLAKE2b-512 of the empty message (RFC 7693's reference output).
     std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
     crypto_generichash(digest.data(), digest.size(), nullptr, 0, nullptr, 0);
-    EXPECT_EQ(hex(digest.data(), digest.size()),
-              "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
-              "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
+    EXPECT_EQ(test::hexText(digest), "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
+                                     "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce");
 
     std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey{};
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey{};

@@ -1,5 +1,6 @@
 // The package hash of each system against BLAKE2b-512's known values (RFC 7693's "abc"; b2sum's
 // for the others), whole and in pieces that split its 128-byte blocks every way.
+#include "support/hex_text.hpp"
 #include "update/package_hash.hpp"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,7 @@
 namespace launcher::update {
 namespace {
 
-std::string hex(const PackageHash::Digest& digest) {
-    static constexpr std::string_view digits = "0123456789abcdef";
-    std::string out;
-    for (const std::uint8_t byte : digest) {
-        out += digits[byte >> 4];
-        out += digits[byte & 0xf];
-    }
-    return out;
-}
+using test::hexText;
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -36,7 +29,7 @@ TEST(PackageHash, GivesBlake2b512) {
                 "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hex(PackageHash::of(bytesOf(c.input))), c.digest) << '"' << c.input << '"';
+        EXPECT_EQ(hexText(PackageHash::of(bytesOf(c.input))), c.digest) << '"' << c.input << '"';
     }
 }
 
@@ -47,13 +40,13 @@ TEST(PackageHash, PiecesGiveTheDigestOfTheWhole) {
     }
     const std::string whole = "82dd7f967c8cf7d791ab973f395ce10666ac0616a47b0042abc07ab7f9057733"
                               "d2ccd271b1679e3074256091e733eec08744c08d86a079c8e690e887dd4810f4";
-    EXPECT_EQ(hex(PackageHash::of(bytesOf(input))), whole);
+    EXPECT_EQ(hexText(PackageHash::of(bytesOf(input))), whole);
     for (const std::size_t pieceSize : {1, 127, 128, 129, 999}) {
         PackageHash hash;
         for (std::size_t at = 0; at < input.size(); at += pieceSize) {
             hash.update(bytesOf(std::string_view(input).substr(at, pieceSize)));
         }
-        EXPECT_EQ(hex(hash.finish()), whole) << "pieces of " << pieceSize;
+        EXPECT_EQ(hexText(hash.finish()), whole) << "pieces of " << pieceSize;
     }
 }
 

@@ -1,5 +1,6 @@
 ; The installer of the Windows launcher. The packaging step (CMakeLists.txt here) passes VERSION,
-; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE.
+; STAGE (the folder holding the stamped tarvel-launcher.exe), OUTFILE, PUBLISHER (the maker's name)
+; and, when the maker has a web address, PUBLISHER_URL.
 ;
 ; Besides NSIS's own /S (silent) and /D=folder (last, unquoted), it takes what the launcher's
 ; update hand-over passes:
@@ -13,8 +14,12 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include MUI2.nsh
+!include wait_for_program.nsh
 
 !define PRODUCT "Tarvel-Launcher"
+!ifndef PUBLISHER
+  !define PUBLISHER "${PRODUCT}"
+!endif
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarvel.launcher"
 ; Where the Evergreen WebView2 Runtime records its version ("pv"), per machine or per user.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -24,6 +29,8 @@ Name "Тарвель"
 OutFile "${OUTFILE}"
 ; Per user, so that an update needs no elevation.
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; An update goes where the player installed the launcher.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel user
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -70,6 +77,13 @@ Function CheckWebView2Runtime
   ${EndIf}
 FunctionEnd
 
+!macro AddFileSize PATH TOTAL
+  FileOpen $R0 "${PATH}" r
+  FileSeek $R0 0 END $R1
+  FileClose $R0
+  IntOp ${TOTAL} ${TOTAL} + $R1
+!macroend
+
 Function SkipWhenPassive
   ${If} $Passive == 1
     Abort
@@ -78,13 +92,23 @@ FunctionEnd
 
 Section "Install"
   SetOutPath "$INSTDIR"
-  File "${STAGE}/tarvel-launcher.exe"
-  File "${STAGE}/WebView2Loader.dll"
+  !insertmacro InstallProgramFiles "${STAGE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Тарвель.lnk" "$INSTDIR\tarvel-launcher.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Тарвель"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarvel-launcher.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+!ifdef PUBLISHER_URL
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${PUBLISHER_URL}"
+!endif
+  ; The size the list of programs shows: the installed files, in KiB rounded up.
+  StrCpy $0 1023
+  !insertmacro AddFileSize "$INSTDIR\tarvel-launcher.exe" $0
+  !insertmacro AddFileSize "$INSTDIR\WebView2Loader.dll" $0
+  !insertmacro AddFileSize "$INSTDIR\uninstall.exe" $0
+  IntOp $0 $0 / 1024
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
@@ -99,9 +123,14 @@ Function .onInstSuccess
   ${EndIf}
 FunctionEnd
 
+Function .onInstFailed
+  !insertmacro DeleteAsideFiles
+FunctionEnd
+
 ; The launcher's own data (the fetch cookies in the local application-data folder) is the user's
 ; and stays.
 Section "Uninstall"
+  Call un.WaitForProgram
   Delete "$INSTDIR\tarvel-launcher.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"

@@ -3,7 +3,7 @@
 //
 //   dialog_watcher.exe LOG_FILE
 //
-// Every window that becomes visible is written to LOG_FILE as one JSON line when first seen:
+// Every window that becomes visible after the start is written to LOG_FILE as one JSON line when first seen:
 //   {"event":"shown","window":N,"class":"#32770","title":"...","program":"C:\\...\\x.exe",
 //    "controls":[{"class":"Static","id":65535,"text":"..."}, ...]}
 // (the controls are all of its descendants), and {"event":"closed","window":N} once it is gone.
@@ -111,6 +111,9 @@ int wmain(int argc, wchar_t** argv) {
         std::fputs("usage: dialog_watcher.exe LOG_FILE\n", stderr);
         return 2;
     }
+    // The windows already there are not the test's; the log appears once they are known.
+    std::set<HWND> seen;
+    EnumWindows(addVisible, reinterpret_cast<LPARAM>(&seen));
     FILE* log = _wfopen(argv[1], L"wb");
     if (log == nullptr) {
         return 1;
@@ -126,7 +129,6 @@ int wmain(int argc, wchar_t** argv) {
         inputEnded = true;
     });
 
-    std::set<HWND> seen;
     while (!inputEnded) {
         std::set<HWND> visible;
         EnumWindows(addVisible, reinterpret_cast<LPARAM>(&visible));

@@ -93,10 +93,12 @@ class Watcher:
         self.process.stdin.close()
         self.process.wait(timeout=60)
 
-    def shown(self):
+    def entries(self):
         with open(self.log_path, encoding="utf-8") as lines:
-            entries = [json.loads(line) for line in lines if line.endswith("\n")]
-        return [entry for entry in entries if entry["event"] == "shown"]
+            return [json.loads(line) for line in lines if line.endswith("\n")]
+
+    def shown(self):
+        return [entry for entry in self.entries() if entry["event"] == "shown"]
 
     def message_boxes(self):
         """The message boxes shown, in order: {"window", "program", "text", "buttons": [ids]}."""
@@ -115,12 +117,7 @@ class Watcher:
         return self.message_boxes()[count - 1]
 
     def wait_for_closed(self, window):
-        def closed():
-            with open(self.log_path, encoding="utf-8") as lines:
-                return any(json.loads(line) == {"event": "closed", "window": window["window"]}
-                           for line in lines if line.endswith("\n"))
-
-        wait_for(closed)
+        wait_for(lambda: {"event": "closed", "window": window["window"]} in self.entries())
 
     def main_windows(self):
         """The installers' and uninstallers' own windows shown, in order (each holds its page)."""
@@ -146,6 +143,8 @@ class Holder:
         assert self.process.stdout.readline() == "held\n"
 
     def release(self):
+        if self.process.stdout.closed:
+            return
         open(self.release_path, "w").close()
         assert self.process.stdout.read() == "released\n"
         self.process.stdout.close()
@@ -164,16 +163,11 @@ class WindowsInstaller(unittest.TestCase):
         if self.watcher is not None:
             self.watcher.stop()
 
-    def run_windows_program(self, program, *arguments, timeout=180):
-        """Runs a Windows program to its end; with its output pipe, also whatever it started that
-        holds the pipe (the uninstaller's copy of itself)."""
-        run = wine.run([windows_path(program), *arguments], stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=timeout)
-        return run.returncode
-
     def install(self, installer):
-        """A new installation into the chosen folder, silent, as a player's first start would be."""
-        self.assertEqual(self.run_windows_program(installer, "/S", "/D=" + windows_path(self.folder)), 0)
+        """A new installation into the chosen folder, silent."""
+        run = wine.run([windows_path(installer), "/S", "/D=" + windows_path(self.folder)], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=180)
+        self.assertEqual(run.returncode, 0)
         self.assertEqual(sorted(os.listdir(self.folder)), sorted([PROGRAM, LOADER, "uninstall.exe"]))
 
     def install_old_version(self, installer):
@@ -186,7 +180,9 @@ class WindowsInstaller(unittest.TestCase):
         return folder_content(self.folder)
 
     def hold_program_files(self):
-        return Holder(self.scratch, [os.path.join(self.folder, PROGRAM), os.path.join(self.folder, LOADER)])
+        holder = Holder(self.scratch, [os.path.join(self.folder, PROGRAM), os.path.join(self.folder, LOADER)])
+        self.addCleanup(holder.release)
+        return holder
 
     def watch(self):
         self.watcher = Watcher(self.scratch)

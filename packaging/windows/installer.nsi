@@ -1,6 +1,5 @@
 ; The installer of the Windows launcher. The packaging step (CMakeLists.txt here) passes VERSION,
-; STAGE (the folder holding the stamped tarvel-launcher.exe), OUTFILE, PUBLISHER (the maker's name)
-; and, when the maker has a web address, PUBLISHER_URL.
+; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE.
 ;
 ; Besides NSIS's own /S (silent) and /D=folder (last, unquoted), it takes what the launcher's
 ; update hand-over passes:
@@ -17,9 +16,6 @@ SetCompressor /SOLID lzma
 !include wait_for_program.nsh
 
 !define PRODUCT "Tarvel-Launcher"
-!ifndef PUBLISHER
-  !define PUBLISHER "${PRODUCT}"
-!endif
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarvel.launcher"
 ; Where the Evergreen WebView2 Runtime records its version ("pv"), per machine or per user.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
@@ -29,8 +25,6 @@ Name "Тарвель"
 OutFile "${OUTFILE}"
 ; Per user, so that an update needs no elevation.
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
-; An update goes where the player installed the launcher.
-InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel user
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -76,6 +70,15 @@ Function CheckWebView2Runtime
     MessageBox MB_OK|MB_ICONEXCLAMATION "${NO_RUNTIME_TEXT}" /SD IDOK
   ${EndIf}
 FunctionEnd
+
+; An update goes where the player installed the launcher.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+
+; The maker's name and web address for the entry in the list of programs (the packaging step
+; passes the build's settings).
+!ifndef PUBLISHER
+  !define PUBLISHER "${PRODUCT}"
+!endif
 
 !macro AddFileSize PATH TOTAL
   FileOpen $R0 "${PATH}" r

@@ -16,6 +16,7 @@
 
 !include LogicLib.nsh
 
+; 30 s, unless a test makes an installer of its own with a shorter bound.
 !ifndef WAIT_SECONDS
   !define WAIT_SECONDS 30
 !endif

@@ -46,7 +46,7 @@ STILL_RUNNING_UNINSTALL = ("Лаунчер «Тарвель» ещё запущ�
                            "удаление, или «Отмена», чтобы не удалять его.")
 NO_RUNTIME = ("Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и "
               "запустите лаунчер снова.")
-IDOK, IDCANCEL, IDABORT, IDRETRY = 1, 2, 3, 4
+IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE = 1, 2, 3, 4, 5
 MESSAGE_TEXT_ID = 0xFFFF  # the text of a message box
 
 wine = None
@@ -286,7 +286,7 @@ class WindowsInstaller(unittest.TestCase):
         holder.release()
         self.assertEqual(folder_content(self.folder), old)
         self.assertEqual(self.uninstall_entry(), entry)
-        self.assertEqual(len(watcher.message_boxes()), 2, "the old program was started")
+        self.assertEqual(len(watcher.message_boxes()), 2)
 
     def test_a_quiet_uninstall_waits_for_the_launcher_to_end(self):
         self.install(RELEASE_INSTALLER)
@@ -342,7 +342,7 @@ class WindowsInstaller(unittest.TestCase):
         update = self.start_update(RELEASE_INSTALLER)
         box = watcher.wait_for_message_box(1)
         self.assertIn(windows_path(blocked), box["text"])
-        self.assertEqual(box["buttons"], [IDABORT, IDRETRY, 5])
+        self.assertEqual(box["buttons"], [IDABORT, IDRETRY, IDIGNORE])
         watcher.press(box, IDABORT)
         # The progress page says that the installation was aborted, until the player closes it.
         watcher.wait_for_closed(box)

@@ -1,5 +1,6 @@
 ; The installer of the Windows launcher. The packaging step (CMakeLists.txt here) passes VERSION,
-; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE.
+; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE; `make release` also SIGN,
+; a command that Authenticode-signs the file it is given in place.
 ;
 ; Besides NSIS's own /S (silent) and /D=folder (last, unquoted), it takes what the launcher's
 ; update hand-over passes:
@@ -9,6 +10,13 @@
 ;   /ARGS    what follows, up to the next option, goes to the restarted launcher
 Target amd64-unicode
 SetCompressor /SOLID lzma
+
+; The uninstaller that the installer writes is signed as it is built into the installer, then the
+; installer itself.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 !include FileFunc.nsh
 !include LogicLib.nsh

@@ -22,7 +22,8 @@ std::expected<std::optional<std::string>, std::string> versionField(std::string_
         return std::nullopt;
     }
     const std::string_view rest = trimBlanks(text.substr(name.size()));
-    const std::string quoted = "\"" + std::string(field) + "\"";
+    std::string quoted(1, '"'); // (appended, not concatenated: GCC 12 warns falsely of overlap there)
+    quoted.append(field).push_back('"');
     if (!rest.starts_with(':')) {
         return std::unexpected("the signed version field " + quoted + " has no colon after its name");
     }

@@ -35,6 +35,8 @@ InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 RequestExecutionLevel user
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; The files keep no build-time dates, so one release always makes the same installer.
+SetDateSave off
 
 Var Passive
 Var Restart

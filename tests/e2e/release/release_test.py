@@ -11,6 +11,7 @@ before anything is written, naming the setting, and no password appears anywhere
 
 import base64
 import json
+import re
 import os
 import shutil
 import subprocess
@@ -77,6 +78,8 @@ def settings_text(**changes):
         "MINISIGN_PASSWORD_FILE": "keys/minisign.password",
         "CODE_SIGNING_PKCS12": "keys/publisher.p12",
         "CODE_SIGNING_PASSWORD_FILE": "keys/codesign.password",
+        "LAUNCHER_PUBLISHER": "Тарвель Игры",
+        "LAUNCHER_ABOUT_URL": "https://tarvel.invalid/",
         "STAGE": "stage",
         "OUTPUT": "output",
     }
@@ -100,6 +103,21 @@ def setUpModule():
 
 def tearDownModule():
     shutil.rmtree(work, ignore_errors=True)
+
+
+def uninstall_entry(prefix):
+    """The installer's entry in Wine's user hive (written out once the prefix's server has ended):
+    value names to their values as written, Wine's \\x escapes decoded."""
+    with open(prefix / "user.reg", encoding="utf-8") as hive:
+        text = hive.read()
+    key = "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\com.tarvel.launcher]"
+    if key not in text:
+        return None
+    section = text.split(key, 1)[1].split("\n\n", 1)[0]
+    entry = {}
+    for name, value in re.findall(r'^"([^"]+)"=(.*)$', section, re.MULTILINE):
+        entry[name] = re.sub(r"\\x([0-9a-fA-F]{1,4})", lambda m: chr(int(m.group(1), 16)), value)
+    return entry
 
 
 def feed_check(folder, from_version=PLAYERS_VERSION):
@@ -174,6 +192,12 @@ class Release(unittest.TestCase):
             self.assertEqual(installed.returncode, 0, installed.stdout)
             verify(folder / "tarvel-launcher.exe")
             verify(folder / "uninstall.exe")
+            run([wine, "--stop-services"], env=env)
+            entry = uninstall_entry(work / "wine" / "prefix")
+            self.assertEqual(entry["Publisher"], '"Тарвель Игры"')
+            self.assertEqual(entry["URLInfoAbout"], '"https://tarvel.invalid/"')
+            self.assertEqual(entry["DisplayVersion"], f'"{VERSION}"')
+            self.assertRegex(entry["EstimatedSize"], r"^dword:[0-9a-f]{8}$")
             # The uninstaller runs a copy of itself, which inherits the output pipe: the run ends with it.
             removed = run([wine, folder / "uninstall.exe", "/S"], env=env)
             self.assertEqual(removed.returncode, 0, removed.stdout)

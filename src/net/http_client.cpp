@@ -62,7 +62,7 @@ CURLSH* newCookieShare() {
 } // namespace
 
 struct HttpClient::Impl {
-    Impl();
+    explicit Impl(TestHooks routing);
     ~Impl();
 
     void run();
@@ -94,7 +94,7 @@ struct HttpClient::Impl {
     std::thread thread;
 };
 
-HttpClient::Impl::Impl() : hooks(readTestHooks()) {
+HttpClient::Impl::Impl(TestHooks routing) : hooks(std::move(routing)) {
     initialiseCurl();
     multi = curl_multi_init();
     if (multi == nullptr) {
@@ -272,7 +272,9 @@ CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
     return share;
 }
 
-HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() : HttpClient(readTestHooks()) {}
+
+HttpClient::HttpClient(TestHooks routing) : m_impl(std::make_unique<Impl>(std::move(routing))) {}
 
 HttpClient::~HttpClient() {
     stop();

@@ -264,17 +264,33 @@ TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
         {"timestamp:1700000000\tfile:Tarvel-Launcher-1.0.2-setup.exe\tversion:1.0.2", std::nullopt},
         {"version:v1.0.2", std::nullopt},
         {"release 1.0.0", std::nullopt}, // no version field: accepted as ever
-        {"timestamp:1700000000\tversion:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
-        {"version:", "the package is signed as version  but offered as version 1.0.2"},
+        {"timestamp:1700000000\tversion:1.0.0",
+         "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        // The field's name in any letter case, blanks around the colon and the version.
+        {"timestamp:1700000000\tversion: 1.0.2", std::nullopt},
+        {" Version : v1.0.2 ", std::nullopt},
+        {"Version:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"file:a.exe\tVERSION :1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"versions:1.0.0\tversion-1.0.0", std::nullopt}, // other names
+        // A binding the maker meant but wrote wrong is refused, not taken as none.
+        {"version 1.0.2", "the signed version field \"version 1.0.2\" has no colon after its name"},
+        {"timestamp:1700000000\tversion", "the signed version field \"version\" has no colon after its name"},
+        {"version:", "the signed version field \"version:\" names no version"},
+        {"version:  \tfile:a.exe", "the signed version field \"version:  \" names no version"},
+        {"version:1.0.2\tversion:1.0.0", "the signed trusted comment has two version fields"},
     };
     TestServer server(json::array({bytesRoute("/package", package)}));
     useServer(server);
     for (const Case& c : cases) {
         for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
             net::HttpClient http;
-            const Download seen = downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
+            const Download seen =
+                downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
             if (c.error) {
-                ASSERT_FALSE(seen.result.has_value()) << c.trustedComment;
+                if (seen.result.has_value()) {
+                    ADD_FAILURE() << c.trustedComment << ": accepted";
+                    continue;
+                }
                 EXPECT_EQ(seen.result.error().message, *c.error);
                 EXPECT_EQ(seen.files, std::vector<std::string>{}) << c.trustedComment;
             } else {
@@ -296,10 +312,12 @@ TEST(PackageDownload, APlainHttpPackageAddressIsRefusedUnlessInsecureTransportIs
         net::HttpClient http;
         const Download seen = downloadNow(http, update);
         ASSERT_FALSE(seen.result.has_value());
-        const std::string refusal = "error sending request for url (" + url + "): a package address over plain http refused";
+        const std::string refusal =
+            "error sending request for url (" + url + "): a package address over plain http refused";
         if (allowed) {
             EXPECT_NE(seen.result.error().message, refusal);
-            EXPECT_TRUE(seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
+            EXPECT_TRUE(
+                seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
                 << seen.result.error().message;
         } else {
             EXPECT_EQ(seen.result.error().message, refusal);

@@ -246,6 +246,29 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
 }
 
+// Whatever throws on the way to the end (here the caller's own callback; a failed allocation in
+// the verification alike) still settles the download once, with an error, and leaves no file.
+TEST(PackageDownload, AnExceptionOnTheWayToTheEndStillSettlesTheDownload) {
+    const Bytes package = nsisPackage();
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    net::HttpClient http;
+    const test::TempDir folder;
+    std::atomic<int> settled = 0;
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path(),
+                    {nullptr, [] { throw std::runtime_error("out of room"); }},
+                    [&settled, callback = done.callback()](DownloadResult result) {
+                        ++settled;
+                        callback(std::move(result));
+                    });
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "the download could not be completed: out of room");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(settled, 1);
+}
+
 } // namespace
 } // namespace launcher::update::testing
 
@@ -264,7 +287,8 @@ TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
         {"timestamp:1700000000\tfile:Tarvel-Launcher-1.0.2-setup.exe\tversion:1.0.2", std::nullopt},
         {"version:v1.0.2", std::nullopt},
         {"release 1.0.0", std::nullopt}, // no version field: accepted as ever
-        {"timestamp:1700000000\tversion:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"timestamp:1700000000\tversion:1.0.0",
+         "the package is signed as version 1.0.0 but offered as version 1.0.2"},
         {"version:", "the package is signed as version  but offered as version 1.0.2"},
     };
     TestServer server(json::array({bytesRoute("/package", package)}));
@@ -272,7 +296,8 @@ TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
     for (const Case& c : cases) {
         for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
             net::HttpClient http;
-            const Download seen = downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
+            const Download seen =
+                downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
             if (c.error) {
                 ASSERT_FALSE(seen.result.has_value()) << c.trustedComment;
                 EXPECT_EQ(seen.result.error().message, *c.error);
@@ -296,10 +321,12 @@ TEST(PackageDownload, APlainHttpPackageAddressIsRefusedUnlessInsecureTransportIs
         net::HttpClient http;
         const Download seen = downloadNow(http, update);
         ASSERT_FALSE(seen.result.has_value());
-        const std::string refusal = "error sending request for url (" + url + "): a package address over plain http refused";
+        const std::string refusal =
+            "error sending request for url (" + url + "): a package address over plain http refused";
         if (allowed) {
             EXPECT_NE(seen.result.error().message, refusal);
-            EXPECT_TRUE(seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
+            EXPECT_TRUE(
+                seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
                 << seen.result.error().message;
         } else {
             EXPECT_EQ(seen.result.error().message, refusal);

@@ -121,14 +121,7 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
 // A package of many blocks, the writer's whole cycle: every byte lands in its place, in order,
 // whichever form of signature it has.
 TEST(PackageDownload, APackageOfManyBlocksIsWrittenWholeAndInOrder) {
-    Bytes package(std::size_t{9} << 20);
-    std::uint32_t state = 12345;
-    for (auto& byte : package) {
-        state = state * 1664525U + 1013904223U;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    package[0] = 'M';
-    package[1] = 'Z';
+    const Bytes package = randomPackage(std::size_t{9} << 20, 12345);
     TestServer server(json::array({bytesRoute("/package", package)}));
     useServer(server);
     for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {

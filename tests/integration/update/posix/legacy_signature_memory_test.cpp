@@ -63,14 +63,7 @@ TEST(LegacySignature, APackageLargerThanTheMemoryLeftIsVerifiedFromItsFile) {
     const std::filesystem::path body = scratch.path() / "package";
     std::string signature;
     {
-        Bytes package(packageSize);
-        std::uint32_t state = 99;
-        for (auto& byte : package) {
-            state = state * 1664525U + 1013904223U;
-            byte = static_cast<std::uint8_t>(state >> 24);
-        }
-        package[0] = 'M';
-        package[1] = 'Z';
+        const Bytes package = randomPackage(packageSize, 99);
         std::ofstream(body, std::ios::binary)
             .write(reinterpret_cast<const char*>(package.data()),
                    static_cast<std::streamsize>(package.size()));

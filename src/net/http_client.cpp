@@ -166,9 +166,8 @@ void HttpClient::Impl::run() {
         left.swap(commands);
     }
     for (Command& command : left) {
-        if (auto* start = std::get_if<StartCommand>(&command);
-            start != nullptr && start->handlers.onComplete) {
-            start->handlers.onComplete(std::unexpected(stoppedError()));
+        if (auto* start = std::get_if<StartCommand>(&command)) {
+            detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(stoppedError()));
         }
     }
     while (!transfers.empty()) {

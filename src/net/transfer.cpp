@@ -356,11 +356,16 @@ void Transfer::complete(std::expected<void, TransferError> outcome) {
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
     }
-    if (!m_handlers.onComplete) {
-        return;
-    }
     auto onComplete = std::move(m_handlers.onComplete);
     m_handlers = {};
+    callCompletion(m_id, onComplete, std::move(outcome));
+}
+
+void callCompletion(TransferId id, const std::function<void(std::expected<void, TransferError>)>& onComplete,
+                    std::expected<void, TransferError> outcome) {
+    if (!onComplete) {
+        return;
+    }
     const bool succeeded = outcome.has_value();
     std::string failure;
     try {
@@ -380,7 +385,7 @@ void Transfer::complete(std::expected<void, TransferError> outcome) {
             failure += std::string("; again on its error: ") + error.what();
         }
     }
-    platform::writeStandardErrorLine("HTTP transfer " + std::to_string(m_id) + ": " + failure);
+    platform::writeStandardErrorLine("HTTP transfer " + std::to_string(id) + ": " + failure);
 }
 
 } // namespace launcher::net::detail

@@ -72,8 +72,8 @@ LOGGED = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (out|err): (.*)")
 def log_lines():
     """The program's log in the prefix user's local application-data folder, as (stream, line) pairs,
     each line checked for its time stamp: the program has no console, so this is what a player sends."""
-    found = glob.glob(os.path.join(glob.escape(wine.root), "**", "AppData", "Local", "com.tarvel.launcher",
-                                   "launcher.log"), recursive=True)
+    found = glob.glob(os.path.join(glob.escape(wine.root), "prefix", "drive_c", "users", "*", "AppData", "Local",
+                                   "com.tarvel.launcher", "launcher.log"))
     assert len(found) == 1, found
     with open(found[0], encoding="utf-8") as log:
         lines = log.read().splitlines()

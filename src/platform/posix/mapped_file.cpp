@@ -32,6 +32,8 @@ std::expected<MappedFile, std::string> MappedFile::open(const std::filesystem::p
     if (view == MAP_FAILED) {
         return std::unexpected(std::string(std::strerror(error)));
     }
+    // Read once from start to end: the system may read ahead and drop pages already read.
+    (void)madvise(view, size, MADV_SEQUENTIAL);
     return MappedFile(view, size);
 }
 

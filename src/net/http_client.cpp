@@ -4,6 +4,7 @@
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
 #include "platform/private_file.hpp"
+#include "platform/standard_output.hpp"
 #include "runtime/thread_name.hpp"
 
 #include <climits>
@@ -108,7 +109,7 @@ HttpClient::Impl::Impl(TestHooks routing) : hooks(std::move(routing)) {
         try {
             run();
         } catch (const std::exception& error) {
-            (void)std::fprintf(stderr, "HTTP client thread failed: %s\n", error.what());
+            platform::writeStandardErrorLine(std::string("HTTP client thread failed: ") + error.what());
             std::abort();
         }
     });
@@ -165,9 +166,8 @@ void HttpClient::Impl::run() {
         left.swap(commands);
     }
     for (Command& command : left) {
-        if (auto* start = std::get_if<StartCommand>(&command);
-            start != nullptr && start->handlers.onComplete) {
-            start->handlers.onComplete(std::unexpected(stoppedError()));
+        if (auto* start = std::get_if<StartCommand>(&command)) {
+            detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(stoppedError()));
         }
     }
     while (!transfers.empty()) {

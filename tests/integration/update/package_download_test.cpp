@@ -121,14 +121,7 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
 // A package of many blocks, the writer's whole cycle: every byte lands in its place, in order,
 // whichever form of signature it has.
 TEST(PackageDownload, APackageOfManyBlocksIsWrittenWholeAndInOrder) {
-    Bytes package(std::size_t{9} << 20);
-    std::uint32_t state = 12345;
-    for (auto& byte : package) {
-        state = state * 1664525U + 1013904223U;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    package[0] = 'M';
-    package[1] = 'Z';
+    const Bytes package = randomPackage(std::size_t{9} << 20, 12345);
     TestServer server(json::array({bytesRoute("/package", package)}));
     useServer(server);
     for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
@@ -244,6 +237,29 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::Http);
     EXPECT_FALSE(pieces.empty());
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
+}
+
+// Whatever throws on the way to the end (here the caller's own callback; a failed allocation in
+// the verification alike) still settles the download once, with an error, and leaves no file.
+TEST(PackageDownload, AnExceptionOnTheWayToTheEndStillSettlesTheDownload) {
+    const Bytes package = nsisPackage();
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    net::HttpClient http;
+    const test::TempDir folder;
+    std::atomic<int> settled = 0;
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path(),
+                    {nullptr, [] { throw std::runtime_error("out of room"); }},
+                    [&settled, callback = done.callback()](DownloadResult result) {
+                        ++settled;
+                        callback(std::move(result));
+                    });
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "the download could not be completed: out of room");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(settled, 1);
 }
 
 } // namespace

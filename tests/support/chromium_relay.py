@@ -23,6 +23,7 @@ What the program did that no runtime would do (a filtered request left unanswere
 import base64
 import json
 import os
+import queue
 import socket
 import subprocess
 import threading
@@ -63,6 +64,9 @@ CONTEXTS = {"Document": "Document", "Stylesheet": "Stylesheet", "Image": "Image"
             "CSPViolationReport": "CspViolationReport"}
 
 WAIT_TIMEOUT = 60
+# The runtime completes a document-created script asynchronously, a while after the call; until
+# then a navigation the host starts goes without it. The relay takes its time likewise.
+SCRIPT_REGISTRATION_DELAY = 0.5
 
 
 class RelayError(AssertionError):
@@ -75,6 +79,10 @@ class ChromiumRelay:
         self.pages = []
         self.condition = threading.Condition()
         self.listener = None
+        # For the pages made from now on: every document-created script the stand-in adds fails;
+        # top-level documents wait for the test's release_documents().
+        self.refuse_scripts = False
+        self.hold_documents = False
 
     def __enter__(self):
         try:
@@ -146,6 +154,9 @@ class RelayedPage:
         self.new_windows = []
         self.frame_messages = []
         self.crashes = 0
+        self.refuse_scripts = relay.refuse_scripts
+        self.holding = relay.hold_documents
+        self.held = []
         self.reloads = 0
         self.visible = True
         self.size = (0, 0)
@@ -167,6 +178,8 @@ class RelayedPage:
                 ("Fetch.enable", {"patterns": [{"urlPattern": "*", "requestStage": "Request"}]}),
                 ("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True})]:
             self.call(method, params)
+        self.scripts = queue.Queue()
+        threading.Thread(target=self._add_scripts, daemon=True).start()
         threading.Thread(target=self._read, daemon=True).start()
 
     # What a test does.
@@ -257,6 +270,17 @@ class RelayedPage:
             out.write(base64.b64decode(data))
         return path
 
+    def wait_for_held_document(self, timeout=WAIT_TIMEOUT):
+        self.wait_until(lambda: self.held, "top-level document request held", timeout)
+
+    def release_documents(self):
+        """Hands the held document requests to the stand-in, and every later one at once."""
+        with self.condition:
+            self.holding = False
+            held, self.held = self.held, []
+        for entry in held:
+            self._send({"event": "request", **entry})
+
     def crash(self):
         """Ends the page's renderer, as a crash would."""
         self.browser.send("Page.crash", {}, self.session)
@@ -294,6 +318,7 @@ class RelayedPage:
             if self.closed:
                 return
             self.closed = True
+        self.scripts.put(None)
         self.browser.forget(self.session)
         for method, params in [("Target.closeTarget", {"targetId": self.target}),
                                ("Target.disposeBrowserContext", {"browserContextId": self.context})]:
@@ -314,8 +339,7 @@ class RelayedPage:
         elif op == "reload":
             self._reload()
         elif op == "addScript":
-            identifier = self.call("Page.addScriptToEvaluateOnNewDocument", {"source": message["source"]})["identifier"]
-            self._send({"reply": message["id"], "identifier": identifier})
+            self.scripts.put(message)
         elif op == "removeScript":
             self.call("Page.removeScriptToEvaluateOnNewDocument", {"identifier": message["identifier"]})
         elif op == "post":
@@ -346,6 +370,24 @@ class RelayedPage:
             self.end()
         else:
             self.errors.append(f"unknown op from the stand-in: {op}")
+
+    def _add_scripts(self):
+        """Adds the stand-in's scripts in their order, each a while after it came, and answers."""
+        while True:
+            message = self.scripts.get()
+            if message is None:
+                return
+            time.sleep(SCRIPT_REGISTRATION_DELAY)
+            try:
+                if self.refuse_scripts:
+                    raise ProtocolError("the test refused the script")
+                identifier = self.call("Page.addScriptToEvaluateOnNewDocument",
+                                       {"source": message["source"]})["identifier"]
+            except (RelayError, ProtocolError, TimeoutError) as error:
+                # The stand-in's completion reports the failure.
+                self._send({"reply": message["id"], "error": str(error)})
+                continue
+            self._send({"reply": message["id"], "identifier": identifier})
 
     def _later(self, method, params, refused=None):
         """Sends a command whose answer waits on the stand-in; a refusal runs `refused()`, or is an error."""
@@ -398,6 +440,10 @@ class RelayedPage:
                      "method": params["request"]["method"], "context": CONTEXTS.get(kind, "Other"),
                      "navigation": kind == "Document", "top": frame == self.target}
             self.requests.append(entry)
+            with self.condition:
+                if self.holding and entry["navigation"] and entry["top"]:
+                    self.held.append(entry)
+                    return
             self._send({"event": "request", **entry})
         elif method == "Page.frameNavigated":
             frame = params["frame"]

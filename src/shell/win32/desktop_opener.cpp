@@ -1,6 +1,5 @@
-#include "shell/shell.hpp"
-
 #include "platform/win32/wide_text.hpp"
+#include "shell/shell.hpp"
 
 // clang-format off: the shell headers need <windows.h> before them.
 #include <windows.h>

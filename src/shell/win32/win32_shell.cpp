@@ -97,10 +97,17 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
                 failWithoutView(state, *opened);
                 return S_OK;
             }
+            // A view whose scripts cannot be added has no bridge: as good as no view.
             opened->view = std::make_unique<WebView>(
                 environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller), *opened->window,
-                state.hooks, allowedPageOrigins(state.config), startUrl(state.config));
-            viewMade(state);
+                state.hooks, allowedPageOrigins(state.config), startUrl(state.config),
+                [&state, opened](bool started) {
+                    if (started) {
+                        viewMade(state);
+                    } else {
+                        failWithoutView(state, *opened);
+                    }
+                });
             return S_OK;
         });
     opened->window->show();

@@ -19,6 +19,7 @@ import unittest
 from chromium_relay import ChromiumRelay
 from feed_server import FeedServer
 from screen_image import ScreenImage
+from update_packages import make_key_pair, manifest_route, signed
 from webview2_standin import LauncherRun, build_files, module_context, module_wine_display
 from wine_display import windows_path
 
@@ -48,6 +49,8 @@ FEED_STATES = {
     "v3.korvan.invalid": (OFFLINE, None),
 }
 NO_UPDATE = {"path": "/latest.json", "status": 204}
+PACKAGE_PATH = "/downloads/Tarvel-Launcher-1.0.2-setup.exe"
+PACKAGE_URL = f"https://launcher.tarvel.invalid{PACKAGE_PATH}"
 
 wine = feed = relay = scratch = client = None
 
@@ -64,9 +67,23 @@ def setUpModule():
     shutil.copyfile(RECORDING_PROGRAM, os.path.join(client, "updater.exe"))
 
 
-def set_feed(rows, extra=()):
+def set_feed(rows, update=(NO_UPDATE,), extra=()):
     feed.set_routes([{"path": "/stats.json", "body": json.dumps(rows),
-                      "headers": [["Content-Type", "application/json"]]}, NO_UPDATE, *extra])
+                      "headers": [["Content-Type", "application/json"]]}, *update, *extra])
+
+
+def foreign_update(name, **drip):
+    """The routes of an update to 1.0.2 signed with a key of the test's own (never installed: the
+    program refuses it once it has the whole package), its package dripping as `drip` says."""
+    folder = os.path.join(scratch, name)
+    os.makedirs(folder, exist_ok=True)
+    package = os.urandom(256 * 1024)
+    package_file = os.path.join(folder, "package")
+    with open(package_file, "wb") as out:
+        out.write(package)
+    signature = signed(folder, package, make_key_pair(folder))
+    return [manifest_route("1.0.2", PACKAGE_URL, signature),
+            {"path": PACKAGE_PATH, "bodyFile": package_file, "drip": drip}]
 
 
 def card_state(image, left, top):
@@ -88,12 +105,16 @@ class BrowserTest(unittest.TestCase):
         pages = len(relay.pages)
         self.run_ = LauncherRun(wine, [windows_path(PROGRAM)], os.path.join(scratch, name), [], STANDIN, environment)
         self.addCleanup(self.stop)
+        self.addCleanup(self.restore_relay)
         try:
             self.page = relay.wait_for_page(pages + 1)
         except AssertionError as error:
             raise AssertionError(f"{error}; the program said: {self.run_.stderr}; "
                                  f"the stand-in: {self.run_.events('relayError')}") from None
         return self.page
+
+    def restore_relay(self):
+        relay.refuse_scripts = relay.hold_documents = False
 
     def stop(self):
         if self.run_.running():
@@ -128,6 +149,39 @@ class PageDrawn(BrowserTest):
         self.assertEqual((headers["Host"], headers["Origin"]), ("launcher.tarvel.invalid", ORIGIN))
         self.assertEqual(self.page.errors, [])
         self.assertTrue(self.run_.running(), self.run_.stderr)
+
+
+
+class StartOrder(BrowserTest):
+    """What the program must wait for as it starts its page."""
+
+    def test_a_script_the_runtime_cannot_add_is_a_failed_start(self):
+        set_feed([])
+        relay.refuse_scripts = True
+        page = self.start("script-refused")
+        self.run_.finish(timeout=60)
+        self.assertEqual(self.run_.status, 1, self.run_.stderr)
+        self.assertEqual([request for request in page.requests if request["navigation"]], [])
+        # The player is told what a web view that cannot be made tells them.
+        failed = LauncherRun(wine, [windows_path(PROGRAM)], os.path.join(scratch, "no-controller"), [], STANDIN,
+                             {"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS": "1"}).finish(timeout=60)
+        self.assertEqual((failed.status, self.run_.stderr), (1, failed.stderr))
+
+    def test_progress_sent_before_the_page_loaded_reaches_it_once_it_has(self):
+        # The page's document waits in the relay while the update's download starts and stalls
+        # before its last piece: every progress event so far comes before the page exists.
+        hold = os.path.join(scratch, "early-progress-release")
+        set_feed([], update=foreign_update("early-progress", pieces=8, delayMs=100, holdLastUntil=hold))
+        self.addCleanup(lambda: open(hold, "w").close())
+        relay.hold_documents = True
+        page = self.start("early-progress")
+        page.wait_for_held_document()
+        feed.wait_for_requests(PACKAGE_PATH, 1, timeout=60)
+        time.sleep(2)  # the pieces before the last, 100 ms apart
+        page.release_documents()
+        page.wait_for("document.querySelector('.update-progress__percent') !== null", "the update bar's percent")
+        percent = page.evaluate("document.querySelector('.update-progress__percent').textContent")
+        self.assertRegex(percent, r"^(8[0-9]) %$")  # 7 of 8 pieces came before the page
 
 
 if __name__ == "__main__":

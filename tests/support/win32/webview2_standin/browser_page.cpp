@@ -130,6 +130,11 @@ void BrowserPage::receive(const nlohmann::json& message) {
         if (found != m_scriptsAdding.end()) {
             auto [id, added] = std::move(found->second);
             m_scriptsAdding.erase(found);
+            if (message.contains("error")) {
+                logEvent("relayError", {{"message", message["error"]}});
+                added(E_FAIL);
+                return;
+            }
             m_scriptIdentifiers[id] = message.value("identifier", "");
             added(S_OK);
         }
@@ -138,12 +143,11 @@ void BrowserPage::receive(const nlohmann::json& message) {
     const std::string event = message.value("event", "");
     if (event == "request") {
         request(message);
-    } else if (event == "committed") {
-        committed(message.at("url").get<std::string>());
-    } else if (event == "sameDocument") {
-        sameDocument(message.at("url").get<std::string>());
+    } else if (event == "committed" || event == "sameDocument") {
+        m_webView.commitNavigation(wide(message.at("url").get<std::string>()), m_navigationId,
+                                   event == "committed" ? NewDocument::Yes : NewDocument::No);
     } else if (event == "completed") {
-        completed(COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+        m_webView.completeNavigation(m_navigationId, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
     } else if (event == "message") {
         this->message(message);
     } else if (event == "processFailed") {
@@ -179,9 +183,7 @@ void BrowserPage::request(const nlohmann::json& message) {
         if (args->cancelled()) {
             answer(message, "cancel");
             if (top) {
-                auto completedArgs = ComPointer<NavigationCompletedEventArgs>::adopt(
-                    new NavigationCompletedEventArgs(id, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED));
-                m_webView.events().navigationCompleted.raise(&m_webView, completedArgs.get());
+                m_webView.completeNavigation(id, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
             }
             return;
         }
@@ -209,28 +211,6 @@ void BrowserPage::request(const nlohmann::json& message) {
         logEvent("response", {{"uri", message.at("url")}, {"status", fields["status"]}});
         answer(message, "fulfill", std::move(fields));
     });
-}
-
-void BrowserPage::committed(const std::string& url) {
-    m_webView.setSource(wide(url));
-    logEvent("committed", {{"uri", url}});
-    auto source = ComPointer<SourceChangedEventArgs>::adopt(new SourceChangedEventArgs(NewDocument::Yes));
-    m_webView.events().sourceChanged.raise(&m_webView, source.get());
-    auto loading = ComPointer<ContentLoadingEventArgs>::adopt(new ContentLoadingEventArgs(m_navigationId));
-    m_webView.events().contentLoading.raise(&m_webView, loading.get());
-}
-
-void BrowserPage::sameDocument(const std::string& url) {
-    m_webView.setSource(wide(url));
-    auto source = ComPointer<SourceChangedEventArgs>::adopt(new SourceChangedEventArgs(NewDocument::No));
-    m_webView.events().sourceChanged.raise(&m_webView, source.get());
-}
-
-void BrowserPage::completed(COREWEBVIEW2_WEB_ERROR_STATUS status) {
-    logEvent("completed", {{"uri", utf8(m_webView.source())}});
-    auto args = ComPointer<NavigationCompletedEventArgs>::adopt(
-        new NavigationCompletedEventArgs(m_navigationId, status));
-    m_webView.events().navigationCompleted.raise(&m_webView, args.get());
 }
 
 void BrowserPage::message(const nlohmann::json& message) {

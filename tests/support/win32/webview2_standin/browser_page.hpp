@@ -56,9 +56,6 @@ private:
     void receive(const nlohmann::json& message);
     void request(const nlohmann::json& message);
     void answer(const nlohmann::json& request, const char* action, nlohmann::json fields = {});
-    void committed(const std::string& url);
-    void sameDocument(const std::string& url);
-    void completed(COREWEBVIEW2_WEB_ERROR_STATUS status);
     void message(const nlohmann::json& message);
     void processFailed();
     void newWindow(const nlohmann::json& message);

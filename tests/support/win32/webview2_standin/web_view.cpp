@@ -43,6 +43,25 @@ void WebView::close() {
     }
 }
 
+void WebView::commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument) {
+    m_source = std::move(uri);
+    logEvent("committed", {{"uri", utf8(m_source)}});
+    auto source = ComPointer<SourceChangedEventArgs>::adopt(new SourceChangedEventArgs(newDocument));
+    m_events.sourceChanged.raise(this, source.get());
+    if (newDocument == NewDocument::Yes) {
+        auto loading = ComPointer<ContentLoadingEventArgs>::adopt(new ContentLoadingEventArgs(navigationId));
+        m_events.contentLoading.raise(this, loading.get());
+    }
+}
+
+void WebView::completeNavigation(UINT64 navigationId, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+    logEvent("completed",
+             {{"uri", utf8(m_source)}, {"success", status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN}});
+    auto args = ComPointer<NavigationCompletedEventArgs>::adopt(
+        new NavigationCompletedEventArgs(navigationId, status));
+    m_events.navigationCompleted.raise(this, args.get());
+}
+
 bool WebView::openBrowserPage(std::uint16_t relayPort) {
     m_browser = BrowserPage::open(*this, relayPort);
     return static_cast<bool>(m_browser);
@@ -120,6 +139,14 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
         return S_OK;
     }
     m_source = uri;
+    // The scripted page has loaded once the host's message loop runs again; the script's steps come
+    // after.
+    StandIn::instance().dispatcher().post([self = ComPointer<WebView>::share(this), id = nextNavigationId()] {
+        if (!self->isClosed()) {
+            self->commitNavigation(self->source(), id, NewDocument::Yes);
+            self->completeNavigation(id, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+        }
+    });
     if (StandIn::instance().claimScript()) {
         m_script = std::make_unique<ScriptRunner>(*this, StandIn::instance().configuration().scriptPath);
         m_script->start();

@@ -5,6 +5,7 @@
 
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/event_source.hpp"
+#include "support/win32/webview2_standin/navigation_event_args.hpp"
 #include "support/win32/webview2_standin/settings.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
@@ -54,6 +55,10 @@ public:
     std::optional<std::wstring> callKey() const;
     bool hasFilterFor(std::wstring_view uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
     UINT64 nextNavigationId() { return ++m_navigationIds; }
+    // A top-level navigation committed: Source changes, with SourceChanged, and for a new document
+    // ContentLoading.
+    void commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument);
+    void completeNavigation(UINT64 navigationId, COREWEBVIEW2_WEB_ERROR_STATUS status);
     WebViewEvents& events() { return m_events; }
     // Browser mode: the page through the relay; false when the relay cannot be reached.
     bool openBrowserPage(std::uint16_t relayPort);

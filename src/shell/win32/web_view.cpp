@@ -186,11 +186,21 @@ void WebView::postPageEvent(std::string_view name, std::string_view detailJson) 
             .c_str());
 }
 
+COREWEBVIEW2_COLOR pageBackground() {
+    if constexpr (build::testHooks) {
+        // Opaque black: a test sees that what is drawn behind the page is what the program set.
+        if (GetEnvironmentVariableW(L"LAUNCHER_TEST_OPAQUE_BACKGROUND", nullptr, 0) > 0) {
+            return {255, 0, 0, 0};
+        }
+    }
+    return {0, 0, 0, 0};
+}
+
 void WebView::configure() {
     // Where the page paints nothing, the window behind it shows: WebView2 supports only fully
     // transparent or opaque backgrounds.
     if (const auto controller2 = m_controller.query<ICoreWebView2Controller2>()) {
-        controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0});
+        controller2->put_DefaultBackgroundColor(pageBackground());
     }
     ComPointer<ICoreWebView2Settings> settings;
     m_view->get_Settings(settings.put());

@@ -19,6 +19,10 @@ namespace launcher::shell::win32 {
 
 using platform::win32::ComPointer;
 
+// The page's default background: transparent, so that the window's rounded corners show what lies
+// behind the window. In a test build LAUNCHER_TEST_OPAQUE_BACKGROUND makes it opaque black.
+COREWEBVIEW2_COLOR pageBackground();
+
 class WebView {
 public:
     // Set up once the controller exists. It navigates to `startUrl` once the runtime has completed

@@ -158,7 +158,9 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const auto dataFolder = platform::applicationDataFolder(config.identifier);
     const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
     // Transparent from the first frame: the property set later would leave a white flash.
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
+    if (pageBackground().A == 0) {
+        SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
+    }
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {

@@ -79,6 +79,7 @@ class ChromiumRelay:
         self.pages = []
         self.condition = threading.Condition()
         self.listener = None
+        self.held_pages = {}
         # For the pages made from now on: every document-created script the stand-in adds fails;
         # top-level documents wait for the test's release_documents().
         self.refuse_scripts = False
@@ -89,6 +90,11 @@ class ChromiumRelay:
             self.browser = DevToolsPipe().__enter__()
         except (BrowserGone, TimeoutError) as error:
             raise RelayError(f"the relay's Chromium did not start: {error}") from None
+        # Every new page is held before it runs: a window that one of ours opens waits for the
+        # program's NewWindowRequested; our own pages go on at once.
+        self.browser.listen(None, self._browser_event)
+        self.browser.call("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True,
+                                                   "flatten": True, "filter": [{"type": "page"}]})
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]
         threading.Thread(target=self._accept, daemon=True).start()
@@ -121,6 +127,30 @@ class ChromiumRelay:
     def _check_browser(self):
         if self.browser.gone:
             raise RelayError(f"the relay's Chromium is gone: {self.browser.gone}")
+
+    def _browser_event(self, method, params):
+        if method != "Target.attachedToTarget":
+            return
+        info, session = params["targetInfo"], params["sessionId"]
+        opener = next((page for page in self.pages if page.target == info.get("openerId")), None)
+        if opener is not None:
+            opener.opened(info, session)
+            return
+        with self.condition:
+            self.held_pages[info["targetId"]] = session
+            self.condition.notify_all()
+
+    def session_of(self, target, timeout=30):
+        """The session of a page the relay made itself, held until its set-up is done."""
+        deadline = time.time() + timeout
+        with self.condition:
+            while target not in self.held_pages:
+                self._check_browser()
+                left = deadline - time.time()
+                if left <= 0:
+                    raise TimeoutError(f"Chromium attached no session to its new page within {timeout} s")
+                self.condition.wait(min(left, 0.5))
+            return self.held_pages.pop(target)
 
     def _accept(self):
         while True:
@@ -158,6 +188,8 @@ class RelayedPage:
         self.holding = relay.hold_documents
         self.held = []
         self.reloads = 0
+        self.renavigations = 0  # reloads Chromium refused, done as a navigation to the page instead
+        self.cancelled = []
         self.visible = True
         self.size = (0, 0)
         self.scale = 1.0
@@ -168,15 +200,15 @@ class RelayedPage:
         self.context = self.browser.call("Target.createBrowserContext", {"disposeOnDetach": False})["browserContextId"]
         self.target = self.browser.call("Target.createTarget",
                                         {"url": "about:blank", "browserContextId": self.context})["targetId"]
-        self.session = self.browser.call("Target.attachToTarget",
-                                         {"targetId": self.target, "flatten": True})["sessionId"]
+        self.session = relay.session_of(self.target)
         self.browser.listen(self.session, self._event)
         for method, params in [
                 ("Page.enable", {}), ("Runtime.enable", {}),
                 ("Runtime.addBinding", {"name": "__tarvelRelayPost"}),
                 ("Page.addScriptToEvaluateOnNewDocument", {"source": WEBVIEW_SCRIPT}),
                 ("Fetch.enable", {"patterns": [{"urlPattern": "*", "requestStage": "Request"}]}),
-                ("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True})]:
+                ("Target.setAutoAttach", {"autoAttach": True, "waitForDebuggerOnStart": True, "flatten": True}),
+                ("Runtime.runIfWaitingForDebugger", {})]:
             self.call(method, params)
         self.scripts = queue.Queue()
         threading.Thread(target=self._add_scripts, daemon=True).start()
@@ -190,10 +222,11 @@ class RelayedPage:
         except BrowserGone as error:
             raise RelayError(f"the relay's Chromium is gone: {error}") from None
 
-    def evaluate(self, expression, timeout=30):
-        """The value of a JavaScript expression in the page's top document (awaited when a promise)."""
+    def evaluate(self, expression, timeout=30, user_gesture=False):
+        """The value of a JavaScript expression in the page's top document (awaited when a promise);
+        with `user_gesture` it runs as after a click (a window it opens is not blocked)."""
         answer = self.call("Runtime.evaluate", {"expression": expression, "returnByValue": True,
-                                                "awaitPromise": True}, timeout)
+                                                "awaitPromise": True, "userGesture": user_gesture}, timeout)
         if "exceptionDetails" in answer:
             raise RelayError(f"{expression}: {answer['exceptionDetails'].get('text')}")
         return answer["result"].get("value")
@@ -312,6 +345,20 @@ class RelayedPage:
         self.connected = False
         self.end()
 
+    def opened(self, info, session):
+        """A window the page opened: its first request, which names what it opens, waits for the
+        program's NewWindowRequested; handled, the window closes before anything is fetched."""
+        asked = []
+
+        def event(method, params):
+            if method == "Fetch.requestPaused" and not asked:
+                asked.append(params["requestId"])
+                self._send({"event": "newWindow", "url": params["request"]["url"], "target": info["targetId"],
+                            "session": session, "request": params["requestId"]})
+        self.browser.listen(session, event)
+        self.browser.send("Fetch.enable", {"patterns": [{"urlPattern": "*", "requestStage": "Request"}]}, session)
+        self.browser.send("Runtime.runIfWaitingForDebugger", {}, session)
+
     def end(self):
         """The page and its browser context go (the stand-in closed the view, or its program ended)."""
         with self.condition:
@@ -362,7 +409,8 @@ class RelayedPage:
             if message["handled"]:
                 self.browser.send("Target.closeTarget", {"targetId": message["target"]})
             else:
-                self.browser.send("Runtime.runIfWaitingForDebugger", {}, message["session"])
+                self.browser.send("Fetch.disable", {}, message["session"])
+                self.browser.send("Fetch.continueRequest", {"requestId": message["request"]}, message["session"])
         elif op == "focus":
             self.focused = True
             self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
@@ -409,7 +457,10 @@ class RelayedPage:
         # The same target: the scripts and the interception stay with it. A target that refuses
         # navigates to its page again.
         self.reloads += 1
-        self._later("Page.reload", {}, refused=lambda: self._later("Page.navigate", {"url": self.url or "about:blank"}))
+        def renavigate():
+            self.renavigations += 1
+            self._later("Page.navigate", {"url": self.url or "about:blank"})
+        self._later("Page.reload", {}, refused=renavigate)
 
     def _answer(self, message):
         request = message["request"]
@@ -427,6 +478,8 @@ class RelayedPage:
         elif action == "continue":
             self.browser.send("Fetch.continueRequest", {"requestId": request}, self.session)
         else:
+            if action == "cancel":
+                self.cancelled += [entry for entry in self.requests if entry["request"] == request]
             if action == "unanswered":
                 self.errors.append(f"the program left a request its filter matched unanswered: {message['url']}")
             self.browser.send("Fetch.failRequest", {"requestId": request, "errorReason": "Aborted"}, self.session)
@@ -469,11 +522,7 @@ class RelayedPage:
             self.crashes += 1
             self._send({"event": "processFailed", "kind": "RenderProcessExited"})
         elif method == "Target.attachedToTarget":
-            info = params["targetInfo"]
-            if info["type"] == "page":
-                self._send({"event": "newWindow", "url": info.get("url", ""), "target": info["targetId"],
-                            "session": params["sessionId"]})
-            else:
-                self.browser.send("Runtime.runIfWaitingForDebugger", {}, params["sessionId"])
+            # A worker of the page's: it runs as it would without the relay.
+            self.browser.send("Runtime.runIfWaitingForDebugger", {}, params["sessionId"])
         elif method == "Relay.browserGone":
             self.errors.append(params["message"])

@@ -12,6 +12,7 @@ seen (see the README's Windows section).
 import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -336,7 +337,34 @@ class RendererEnds(BrowserTest):
         page.crash()
         self.run_.finish(timeout=60)
         self.assertEqual((self.run_.status, self.run_.stderr.splitlines()), (0, [PAGE_STOPPED]))
-        self.assertEqual(page.reloads, 1)
+        # Chromium reloads the crashed page in its own target, scripts and interception kept.
+        self.assertEqual((page.reloads, page.renavigations), (1, 0))
+
+
+class Guard(BrowserTest):
+    def test_the_page_cannot_leave_the_asset_origin_nor_open_a_window(self):
+        set_feed([])
+        page = self.start("guard")
+        self.wait_for_cards()
+        page.evaluate("""(() => {
+            const frame = document.createElement('iframe');
+            frame.src = 'https://example.com/framed';
+            document.body.append(frame);
+            window.open('https://example.com/popup');
+        })()""", user_gesture=True)
+        page.wait_until(lambda: page.new_windows, "the program's answer to the new window")
+        page.evaluate("location.href = 'https://example.com/away'")
+        page.wait_until(lambda: len(self.run_.events("navigation")) == 3, "the program's answers to the navigations")
+        self.assertEqual(sorted((event["uri"], event["frame"], event["cancelled"]) for event in self.run_.events("navigation")),
+                         [("http://tarvel.localhost/", False, False), ("https://example.com/away", False, True),
+                          ("https://example.com/framed", True, True)])
+        self.assertEqual(page.new_windows, [{"url": "https://example.com/popup", "handled": True}])
+        time.sleep(1)
+        self.assertEqual(page.url, ORIGIN + "/")
+        self.assertEqual(page.evaluate(f"document.querySelectorAll('{CONNECT_BUTTONS}').length"), 4)
+        # Nothing reached the network.
+        self.assertFalse([request for request in page.requests if "example.com" in request["url"]
+                          and request not in page.cancelled])
 
 
 class HighDpi(BrowserTest):
@@ -372,6 +400,27 @@ class Transparency(BrowserTest):
                 self.assertEqual(alphas(path, CORNERS + PANEL), corners + [255] * len(PANEL), path)
                 self.stop()
 
+
+
+class RelayFailures(unittest.TestCase):
+    """A relay or Chromium that is not there ends the test with a message saying so."""
+
+    def test_a_relay_that_cannot_be_reached_is_a_browser_that_did_not_start(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]  # closed once the probe goes
+        run = LauncherRun(wine, [windows_path(PROGRAM)], os.path.join(scratch, "no-relay"), [], STANDIN,
+                          {"TARVEL_WEBVIEW2_STANDIN_RELAY": str(port)}).finish(timeout=60)
+        self.assertEqual(run.status, 1, run.stderr)
+        self.assertEqual([event["message"] for event in run.events("relayError")], ["the relay cannot be reached"])
+
+    def test_a_chromium_that_ends_fails_the_waits_at_once(self):
+        with ChromiumRelay() as own:
+            own.browser.process.kill()
+            started = time.time()
+            with self.assertRaisesRegex(AssertionError, "Chromium is gone"):
+                own.wait_for_page(timeout=30)
+            self.assertLess(time.time() - started, 10)
 
 
 # Where the page laid out the connect buttons' labels and the online dots: centres in CSS pixels.

@@ -251,6 +251,7 @@ void BrowserPage::newWindow(const nlohmann::json& message) {
                               {"url", url},
                               {"target", message.at("target")},
                               {"session", message.at("session")},
+                              {"request", message.at("request")},
                               {"handled", args->handled()}});
             }
         });

@@ -21,6 +21,7 @@ import unittest
 from chromium_relay import ChromiumRelay
 from feed_server import FeedServer
 from screen_image import ScreenImage
+from server_cards import CARDS, OFFLINE, ONLINE, card_state
 from update_packages import make_key_pair, manifest_route, signed
 from webdriver import WebDriver
 from webview2_standin import LauncherRun, build_files, module_context, module_wine_display
@@ -38,16 +39,6 @@ CONNECT_BUTTONS = ".server .base-button"
 NO_CLIENT = "Ошибка получения пути RAGEMP. Возможно, RAGEMP не установлен"
 PAGE_STOPPED = "Страница лаунчера перестала работать. Перезапустите лаунчер."
 
-# As the Linux window's tests read the page (tests/e2e/servers): the card's top left corners in
-# CSS pixels and the colours of the dots and badges.
-ONLINE, OFFLINE = "00a63e", "fb2c36"
-BADGE = {"v": "00a63e", "cr": "ffb110"}
-CARDS = {
-    "cr.tarvel.invalid": (364, 316),
-    "v1.korvan.invalid": (690, 309),
-    "v2.korvan.invalid": (690, 413),
-    "v3.korvan.invalid": (690, 517),
-}
 FEED = [
     {"address": "cr.tarvel.invalid", "online": True, "bonusMulti": 2},
     {"address": "v1.korvan.invalid", "online": 0, "bonusMulti": "3"},
@@ -97,16 +88,6 @@ def foreign_update(name, **drip):
             {"path": PACKAGE_PATH, "bodyFile": package_file, "drip": drip}]
 
 
-def card_state(image, left, top, scale=1):
-    """(dot colour, badge or None) of one card, read as the Linux tests read it; the card's place
-    in CSS pixels, the picture's in device pixels."""
-    x, y, width, height = (left + 8) * scale, (top + 8) * scale, 210 * scale, 40 * scale
-    dot = image.leftmost((ONLINE, OFFLINE), x, y, width, height)
-    badges = [project for project, colour in BADGE.items()
-              if image.count(colour, x, y, width, height) > 100 * scale * scale]
-    return dot, badges[0] if len(badges) == 1 else (badges or None)
-
-
 class BrowserTest(unittest.TestCase):
     """Each test starts the program with its own folder and the relay's next page."""
 
@@ -154,7 +135,7 @@ class BrowserTest(unittest.TestCase):
         while True:
             path = self.page.screenshot(name)
             image = ScreenImage(path, 0, 0, 1280 * scale, 720 * scale)
-            found = {address: card_state(image, left, top, scale) for address, (left, top) in CARDS.items()}
+            found = {address: card_state(image, left * scale, top * scale, scale) for address, (left, top) in CARDS.items()}
             if found == expected or time.time() > deadline:
                 self.assertEqual(found, expected, path)
                 return path

@@ -204,7 +204,8 @@ class Connect(BrowserTest):
         record = os.path.join(client, "updater.exe.record")
         if os.path.exists(record):
             os.remove(record)
-        page = self.start("connect")
+        # Wine's shell traces each ShellExecuteEx with its verb.
+        page = self.start("connect", env={"LAUNCHER_WINEDEBUG": "-all,trace+exec"})
         self.wait_for_cards()
         self.assertEqual(page.evaluate(f"document.querySelectorAll('{CONNECT_BUTTONS}')[2].textContent.trim()"),
                          "Подключиться")
@@ -212,6 +213,9 @@ class Connect(BrowserTest):
         page.click(CONNECT_BUTTONS, index=2, times=2)
         self.run_.finish(timeout=60)
         self.assertEqual(self.run_.status, 0, self.run_.stderr)
+        starts = [line for line in self.run_.stderr.splitlines() if "updater.exe" in line and " verb=" in line]
+        self.assertEqual(len(starts), 1, self.run_.stderr)
+        self.assertIn('verb=L"runas"', starts[0])
         settings = wine.registry_values(SETTINGS_KEY)
         self.assertEqual({name: settings.get(name) for name in ("launch2.ip", "launch2.port", "launch2.params")}, {
             "launch2.ip": ("REG_SZ", "v2.korvan.invalid"), "launch2.port": ("REG_SZ", "22005"),

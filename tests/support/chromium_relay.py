@@ -8,7 +8,7 @@ of its own, in a browser context of its own (its own profile).
         page = relay.wait_for_page()
         page.wait_for("document.querySelector('button') !== null", "the buttons")
         page.screenshot("e2e/windows_page/drawn.png")
-        page.click("button.connect")
+        page.click(".server .base-button", index=2)
 
 The wire: one JSON object a line each way. The stand-in sends {"op": ...} (navigate, reload,
 addScript with an "id" the relay answers with {"reply": id, "identifier"}, removeScript, post,
@@ -80,6 +80,7 @@ class ChromiumRelay:
         self.condition = threading.Condition()
         self.listener = None
         self.held_pages = {}
+        self.failures = []
         # For the pages made from now on: every document-created script the stand-in adds fails;
         # top-level documents wait for the test's release_documents().
         self.refuse_scripts = False
@@ -120,7 +121,8 @@ class ChromiumRelay:
                 self._check_browser()
                 left = deadline - time.time()
                 if left <= 0:
-                    raise RelayError(f"the stand-in asked the relay for no page within {timeout} s")
+                    raise RelayError(f"the stand-in asked the relay for no page within {timeout} s"
+                                     + (f" (pages that could not be made: {self.failures})" if self.failures else ""))
                 self.condition.wait(min(left, 0.5))
             return self.pages[count - 1]
 
@@ -160,8 +162,9 @@ class ChromiumRelay:
                 return
             try:
                 page = RelayedPage(self, connection)
-            except (BrowserGone, ProtocolError, TimeoutError) as error:
-                print(f"chromium_relay: no page for the stand-in: {error}", flush=True)
+            except (BrowserGone, ProtocolError, TimeoutError, RelayError) as error:
+                with self.condition:
+                    self.failures.append(str(error))
                 connection.close()
                 continue
             with self.condition:

@@ -244,7 +244,7 @@ class Connect(BrowserTest):
 
 
 class TitleBar(BrowserTest):
-    def test_the_strip_drags_minimise_makes_the_window_iconic_and_close_ends_the_program(self):
+    def test_the_strip_drags_and_minimise_makes_the_window_iconic(self):
         set_feed([])
         page = self.start("titlebar")
         self.wait_for_cards()
@@ -254,6 +254,12 @@ class TitleBar(BrowserTest):
         [window] = wine.session.find_windows(TITLE)
         page.click("#minimize")
         page.wait_until(lambda: "Iconic" in wine.session.property(window, "WM_STATE"), "an iconic window")
+        self.assertTrue(self.run_.running(), self.run_.stderr)
+
+    def test_close_ends_the_program(self):
+        set_feed([])
+        page = self.start("close")
+        self.wait_for_cards()
         page.click("#close")
         self.run_.finish(timeout=60)
         self.assertEqual((self.run_.status, self.run_.stderr), (0, ""))

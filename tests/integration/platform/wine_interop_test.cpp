@@ -282,14 +282,10 @@ private:
 };
 
 TEST_F(RealWine, AServerInASandboxIsWrittenFromInsideItOrNotAtAll) {
+    ASSERT_EQ(runWine({"reg", "add", "HKCU\\Software\\RAGE-MP", "/v", "rage_path", "/d", "C:\\RAGEMP", "/f"}),
+              0);
     waitForServerExit();
     WineRegistry registry{WinePrefix(prefix())};
-    {
-        const auto key = registry.createKey(u"Software\\RAGE-MP", readWrite);
-        ASSERT_TRUE(key.has_value());
-        const ScopedKey scoped(registry, *key);
-        ASSERT_TRUE(registry.setStringValue(*key, u"rage_path", u"C:\\RAGEMP").has_value());
-    }
     std::filesystem::create_directories(prefix() / "drive_c/RAGEMP");
     std::filesystem::copy_file(prefix() / "drive_c/windows/system32/hostname.exe",
                                prefix() / "drive_c/RAGEMP/updater.exe",

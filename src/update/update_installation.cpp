@@ -30,7 +30,8 @@ InstallServices systemInstallServices() {
     return {*starter, extractor, [](int status) { platform::exitProcess(status); },
             [] { return platform::temporaryDirectory(); },
             [] { return systemRoot(); },
-            [](const std::filesystem::path& folder) { return platform::folderWritable(folder); }};
+            [](const std::filesystem::path& folder) { return platform::folderWritable(folder); },
+            systemProgramStarter()};
 }
 
 } // namespace launcher::update

@@ -1,0 +1,77 @@
+// The claim is an flock on the folder itself, which the kernel drops when its holder ends.
+#include "platform/folder_claim.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace launcher::platform {
+namespace {
+
+int lockedFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    // A sweep may have removed the folder between its making and the lock: the name must still
+    // lead to the locked folder.
+    struct stat locked{};
+    struct stat named{};
+    if (::fstat(fd, &locked) != 0 || locked.st_nlink == 0 || ::lstat(folder.c_str(), &named) != 0 ||
+        named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::optional<FolderClaim> FolderClaim::claimNew(const std::filesystem::path& folder) {
+    const int fd = lockedFolder(folder);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    return FolderClaim(fd);
+}
+
+std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::path& folder) {
+    const int fd = lockedFolder(folder);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return FolderClaim(fd);
+}
+
+FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+FolderClaim::~FolderClaim() {
+    release();
+}
+
+void FolderClaim::release() {
+    if (m_handle >= 0) {
+        ::close(static_cast<int>(std::exchange(m_handle, -1)));
+    }
+}
+
+} // namespace launcher::platform

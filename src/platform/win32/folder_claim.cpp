@@ -1,0 +1,64 @@
+// The claim is an open handle to the folder that does not share deletion: while it is open, the
+// system refuses anyone the right to delete the folder, and it closes with its holder. A sweep's
+// claim asks for that right, so it fails while a live run holds its folder, and a live run's
+// claim fails while a sweep holds one.
+#include "platform/folder_claim.hpp"
+
+#include <utility>
+#include <windows.h>
+
+namespace launcher::platform {
+namespace {
+
+std::intptr_t openFolder(const std::filesystem::path& folder, DWORD access, DWORD sharing) {
+    const HANDLE handle =
+        CreateFileW(folder.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
+}
+
+} // namespace
+
+std::optional<FolderClaim> FolderClaim::claimNew(const std::filesystem::path& folder) {
+    const std::intptr_t handle = openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (handle == -1) {
+        return std::nullopt;
+    }
+    return FolderClaim(handle);
+}
+
+std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::path& folder) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return std::nullopt;
+    }
+    const std::intptr_t handle = openFolder(folder, DELETE | FILE_LIST_DIRECTORY,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    if (handle == -1) {
+        return std::nullopt;
+    }
+    return FolderClaim(handle);
+}
+
+FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+
+FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_handle = std::exchange(other.m_handle, -1);
+    }
+    return *this;
+}
+
+FolderClaim::~FolderClaim() {
+    release();
+}
+
+void FolderClaim::release() {
+    if (m_handle != -1) {
+        CloseHandle(reinterpret_cast<HANDLE>(std::exchange(m_handle, -1)));
+    }
+}
+
+} // namespace launcher::platform

@@ -1,0 +1,71 @@
+#include "update/leftovers.hpp"
+
+#include "encoding/ascii_case.hpp"
+#include "encoding/utf8_path.hpp"
+#include "platform/folder_claim.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace launcher::update {
+namespace {
+
+bool isAsciiAlphanumeric(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// "<appName>-<version>-updater-" and six letters or digits, as createUpdaterFolder names them.
+bool isUpdateFolderName(std::string_view name, std::string_view appName) {
+    constexpr std::string_view marker = "-updater-";
+    constexpr std::size_t randomLength = 6;
+    if (!name.starts_with(appName) || name.size() <= appName.size() + 1 + marker.size() + randomLength ||
+        name[appName.size()] != '-') {
+        return false;
+    }
+    const std::string_view random = name.substr(name.size() - randomLength);
+    const std::string_view rest = name.substr(0, name.size() - randomLength);
+    if (!rest.ends_with(marker) || !std::all_of(random.begin(), random.end(), isAsciiAlphanumeric)) {
+        return false;
+    }
+    const std::string_view version =
+        rest.substr(appName.size() + 1, rest.size() - appName.size() - 1 - marker.size());
+    return !version.empty() && std::all_of(version.begin(), version.end(), [](char c) {
+        return isAsciiAlphanumeric(c) || c == '.' || c == '-' || c == '+';
+    });
+}
+
+// Whether the folder holds an installer at its top level (or cannot be listed): the installer of
+// a hand-over may still be running.
+bool holdsInstaller(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string extension = encoding::toAsciiLower(encoding::pathToUtf8(entries->path().extension()));
+        if (extension == ".exe" || extension == ".msi") {
+            return true;
+        }
+    }
+    return static_cast<bool>(error);
+}
+
+} // namespace
+
+void removeAbandonedUpdateFolders(const std::filesystem::path& tempDir, std::string_view appName) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(tempDir, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& folder = entries->path();
+        if (!isUpdateFolderName(encoding::pathToUtf8(folder.filename()), appName)) {
+            continue;
+        }
+        // Held while the folder goes, so that no run takes it up meanwhile.
+        std::optional<platform::FolderClaim> claim = platform::FolderClaim::claimAbandoned(folder);
+        if (!claim || holdsInstaller(folder)) {
+            continue;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+}
+
+} // namespace launcher::update

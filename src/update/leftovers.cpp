@@ -58,13 +58,18 @@ void removeAbandonedUpdateFolders(const std::filesystem::path& tempDir, std::str
         if (!isUpdateFolderName(encoding::pathToUtf8(folder.filename()), appName)) {
             continue;
         }
-        // Held while the folder goes, so that no run takes it up meanwhile.
+        // Held while its content goes, so that no run takes it up meanwhile; the empty folder goes
+        // last, unclaimed (on Windows no handle may be open on a folder that is removed).
         std::optional<platform::FolderClaim> claim = platform::FolderClaim::claimAbandoned(folder);
         if (!claim || holdsInstaller(folder)) {
             continue;
         }
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+        claim->release();
+        std::filesystem::remove(folder, ignored);
     }
 }
 

@@ -177,6 +177,8 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
             auto installed = installUpdate(*package, *update, state->services.install);
             stage->end();
             if (!installed) {
+                // What the installation left stays (a ZIP's files); an empty folder goes.
+                folder->discardIfEmpty();
                 state->failDownloadAt("install", std::move(installed.error()));
                 return;
             }

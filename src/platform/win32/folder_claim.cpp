@@ -1,7 +1,8 @@
-// The claim is an open handle to the folder that does not share deletion: while it is open, the
-// system refuses anyone the right to delete the folder, and it closes with its holder. A sweep's
-// claim asks for that right, so it fails while a live run holds its folder, and a live run's
-// claim fails while a sweep holds one.
+// The claim is an open handle to the folder, which the system closes with its holder. A live run's
+// handle shares reading only, so no one may open the folder for writing meanwhile; a sweep's handle
+// is opened for writing (adding files), so it fails while a live run holds the folder, and a live
+// run's claim fails while a sweep holds one. Neither keeps its holder from listing the folder or
+// changing what is in it.
 #include "platform/folder_claim.hpp"
 
 #include <utility>
@@ -20,7 +21,7 @@ std::intptr_t openFolder(const std::filesystem::path& folder, DWORD access, DWOR
 } // namespace
 
 std::optional<FolderClaim> FolderClaim::claimNew(const std::filesystem::path& folder) {
-    const std::intptr_t handle = openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const std::intptr_t handle = openFolder(folder, FILE_LIST_DIRECTORY, FILE_SHARE_READ);
     if (handle == -1) {
         return std::nullopt;
     }
@@ -33,8 +34,8 @@ std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::pa
         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return std::nullopt;
     }
-    const std::intptr_t handle = openFolder(folder, DELETE | FILE_LIST_DIRECTORY,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    const std::intptr_t handle =
+        openFolder(folder, FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (handle == -1) {
         return std::nullopt;
     }

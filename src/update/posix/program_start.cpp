@@ -29,8 +29,13 @@ ProgramStarter systemProgramStarter() {
         const auto pid =
             platform::startChild({program.string(), arguments, platform::environmentWith({}), {}});
         if (!pid) {
-            return std::unexpected(pid.error() == platform::SpawnError::NotFound ? "the program was not found"
-                                                                                  : "the system could not start it");
+            std::error_code error;
+            if (pid.error() != platform::SpawnError::NotFound) {
+                return std::unexpected("the system could not start it");
+            }
+            // The file is there, and yet not found: its interpreter is missing.
+            return std::unexpected(std::filesystem::exists(program, error) ? "this system cannot run it"
+                                                                           : "the program was not found");
         }
         return std::make_unique<ChildProgram>(*pid);
     };

@@ -29,12 +29,13 @@ UpdaterError startError(const std::filesystem::path& file, std::string_view reas
 
 } // namespace
 
-std::expected<void, UpdaterError> handOver(const std::filesystem::path& program, const InstallerLaunch& launch,
-                                           HandOverServices& services) {
+std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
+                                           const InstallerLaunch& launch, HandOverServices& services) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(program, error)) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::InstallerStart,
-                                            "the installer " + encoding::pathToUtf8(program) + " is missing"});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::InstallerStart,
+                         "the installer " + encoding::pathToUtf8(program) + " is missing"});
     }
     const auto file = encoding::utf8ToUtf16(encoding::pathToUtf8(launch.file));
     const auto parameters = encoding::utf8ToUtf16(

@@ -21,8 +21,8 @@ struct HandOverServices {
 // clean-up, starts `launch` (the shell's "open", shown normally, no working folder) and exits with
 // status 0. When the start fails the process stays alive and the error names the program, so the
 // launcher keeps running rather than vanishing silently.
-std::expected<void, UpdaterError> handOver(const std::filesystem::path& program, const InstallerLaunch& launch,
-                                           HandOverServices& services);
+std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
+                                           const InstallerLaunch& launch, HandOverServices& services);
 
 // Recognise, prepare, hand over.
 std::expected<void, UpdaterError> installPackage(const DownloadedPackage& package,

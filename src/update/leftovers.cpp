@@ -40,7 +40,8 @@ bool holdsInstaller(const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::directory_iterator entries(folder, error);
     for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string extension = encoding::toAsciiLower(encoding::pathToUtf8(entries->path().extension()));
+        const std::string extension =
+            encoding::toAsciiLower(encoding::pathToUtf8(entries->path().extension()));
         if (extension == ".exe" || extension == ".msi") {
             return true;
         }

@@ -81,8 +81,8 @@ std::expected<std::shared_ptr<UpdateFolder>, UpdaterError> updateFolder(const Av
             return std::make_shared<UpdateFolder>(std::move(*folder), std::move(*claim));
         }
     }
-    return std::unexpected(UpdaterError{UpdaterErrorKind::Io, "failed to claim a new folder in " +
-                                                                  encoding::pathToUtf8(*tempDir)});
+    return std::unexpected(UpdaterError{UpdaterErrorKind::Io,
+                                        "failed to claim a new folder in " + encoding::pathToUtf8(*tempDir)});
 }
 
 // Where a download stands, for the application's exit: a download under way is abandoned there; an
@@ -159,7 +159,8 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
     auto stage = std::make_shared<DownloadStage>();
     auto abandon = downloadPackage(
         state->services.http, state->services.pool, offer, folder->path, std::move(progress),
-        [state, update = std::move(update), folder, stage](std::expected<DownloadedPackage, UpdaterError> package) {
+        [state, update = std::move(update), folder,
+         stage](std::expected<DownloadedPackage, UpdaterError> package) {
             // On a worker: preparing the installer and the hand-over happen here.
             if (package && !stage->beginInstalling()) {
                 // The application ended first: nothing is installed, nothing stays.

@@ -27,7 +27,8 @@ bool lockNamedFile(int fd, const std::string& path) {
     struct stat locked{};
     struct stat named{};
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && locked.st_nlink > 0 &&
-           ::lstat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino;
+           ::lstat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+           named.st_ino == locked.st_ino;
 }
 
 } // namespace
@@ -69,7 +70,8 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
             return std::unexpected(replacementError("create a file beside " + file.string()));
         }
         if (lockNamedFile(fd, temporary)) {
-            return FileReplacement(file, std::move(temporary), fd, old.st_uid, old.st_gid, old.st_mode & 07777);
+            return FileReplacement(file, std::move(temporary), fd, old.st_uid, old.st_gid,
+                                   old.st_mode & 07777);
         }
         ::close(fd);
     }
@@ -128,7 +130,8 @@ FileReplacement::commit(const std::function<void(std::string_view step)>& reache
     ::close(std::exchange(m_fd, -1)); // synced: nothing is left for the close to report
     step("renamed");
     // The rename itself lasts only once the folder is synced; the content is safe either way.
-    if (const int folderFd = ::open(folderOf(m_file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+    if (const int folderFd = ::open(folderOf(m_file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }

@@ -12,9 +12,8 @@ namespace launcher::platform {
 namespace {
 
 std::intptr_t openFolder(const std::filesystem::path& folder, DWORD access, DWORD sharing) {
-    const HANDLE handle =
-        CreateFileW(folder.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle = CreateFileW(folder.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
 }
 

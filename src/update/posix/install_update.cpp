@@ -152,8 +152,8 @@ std::expected<void, UpdaterError> startNewVersion(const AvailableUpdate& update,
             if (!stillKept()) {
                 break;
             }
-            return std::unexpected(notStarted(
-                update, "ended with status " + std::to_string(*status) + " before it showed its window"));
+            return std::unexpected(notStarted(update, "ended with status " + std::to_string(*status) +
+                                                          " before it showed its window"));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

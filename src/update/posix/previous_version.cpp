@@ -27,7 +27,8 @@ std::expected<void, std::string> keepPreviousVersion(const std::filesystem::path
     }
     std::filesystem::copy_file(executable, kept, std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
-        return std::unexpected("copy " + executable.string() + " to " + kept.string() + ": " + error.message());
+        return std::unexpected("copy " + executable.string() + " to " + kept.string() + ": " +
+                               error.message());
     }
     return {};
 }

@@ -24,8 +24,8 @@ private:
 } // namespace
 
 ProgramStarter systemProgramStarter() {
-    return [](const std::filesystem::path& program,
-              const std::vector<std::string>& arguments) -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
+    return [](const std::filesystem::path& program, const std::vector<std::string>& arguments)
+               -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
         const auto pid =
             platform::startChild({program.string(), arguments, platform::environmentWith({}), {}});
         if (!pid) {

@@ -32,22 +32,23 @@ private:
 };
 
 ProgramStarter standInStarter(TaskRun::NewVersion behaviour, Recorder& events) {
-    return [behaviour, &events](const std::filesystem::path& program, const std::vector<std::string>& arguments)
-               -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
-        events.add(startEvent(program, arguments));
-        switch (behaviour) {
-        case TaskRun::NewVersion::CannotStart:
-            return std::unexpected("the program was not found");
-        case TaskRun::NewVersion::ShowsItsWindow:
-            releasePreviousVersion(program);
+    return
+        [behaviour, &events](const std::filesystem::path& program, const std::vector<std::string>& arguments)
+            -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
+            events.add(startEvent(program, arguments));
+            switch (behaviour) {
+            case TaskRun::NewVersion::CannotStart:
+                return std::unexpected("the program was not found");
+            case TaskRun::NewVersion::ShowsItsWindow:
+                releasePreviousVersion(program);
+                return std::make_unique<StandInVersion>(std::nullopt);
+            case TaskRun::NewVersion::EndsAtOnce:
+                return std::make_unique<StandInVersion>(127);
+            case TaskRun::NewVersion::NeverShowsItsWindow:
+                break;
+            }
             return std::make_unique<StandInVersion>(std::nullopt);
-        case TaskRun::NewVersion::EndsAtOnce:
-            return std::make_unique<StandInVersion>(127);
-        case TaskRun::NewVersion::NeverShowsItsWindow:
-            break;
-        }
-        return std::make_unique<StandInVersion>(std::nullopt);
-    };
+        };
 }
 
 } // namespace
@@ -119,7 +120,8 @@ std::vector<std::string> handOverEvents(const std::string& file, const std::stri
     return {"before exit", "open " + file + " | " + parameters + " | dir= show=5", "exit 0"};
 }
 
-std::vector<std::string> newVersionEvents(const std::string& program, const std::vector<std::string>& arguments) {
+std::vector<std::string> newVersionEvents(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
     return {startEvent(program, arguments), "before exit", "exit 0"};
 }
 

@@ -81,7 +81,8 @@ std::vector<std::string> handOverEvents(const std::string& file, const std::stri
 
 // What a Linux run that starts its new version records: the start of `program` with each of
 // `arguments` in brackets, then (once the new version has shown its window) the exit hook and the exit.
-std::vector<std::string> newVersionEvents(const std::string& program, const std::vector<std::string>& arguments);
+std::vector<std::string> newVersionEvents(const std::string& program,
+                                          const std::vector<std::string>& arguments);
 
 // The name of the one folder the task made in the temporary directory; empty unless there is one.
 std::string updaterFolder(const std::filesystem::path& temp);

@@ -1,9 +1,8 @@
 // The whole background task against a real HTTPS server on loopback, with a stand-in for the
 // platform's process start and for the process end: what every system shares. The installation
 // itself is tested per system (win32/installer_task_test.cpp, posix/linux_update_task_test.cpp).
-#include "task_run.hpp"
-
 #include "platform/folder_claim.hpp"
+#include "task_run.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -36,16 +35,8 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     const std::string verificationFailed =
         "update task failed at download: Minisign(\"The signature verification failed\")";
     const std::vector<FailureCase> cases = {
-        {"a rollback to the running version",
-         signedFeed(nsis, "1.0.1"),
-         "",
-         "",
-         {}},
-        {"a rollback to an older version",
-         signedFeed(nsis, "0.9.0"),
-         "",
-         "",
-         {}},
+        {"a rollback to the running version", signedFeed(nsis, "1.0.1"), "", "", {}},
+        {"a rollback to an older version", signedFeed(nsis, "0.9.0"), "", "", {}},
         {"no feed", json::array(), "update task failed at check: NoRelease(", "", {}},
         {"the package is missing",
          json::array({{{"path", "/latest.json"}, {"body", manifest("1.0.2", packageUrl, "c2ln").dump()}}}),

@@ -187,20 +187,27 @@ TEST(LinuxUpdate, ANewVersionThatCannotStartGivesThePreviousOneBack) {
     struct Case {
         const char* name;
         NewVersion behaviour;
-        std::string report; // after the program's path; empty: none
+        std::string report;  // after the program's path; empty: none
         std::string version; // of the program in place afterwards
         std::vector<std::string> folder;
     };
     const std::vector<Case> cases = {
-        {"it ends at once", NewVersion::EndsAtOnce,
-         " ended with status 127 before it showed its window; the previous version was put back\")", "1.0.1",
+        {"it ends at once",
+         NewVersion::EndsAtOnce,
+         " ended with status 127 before it showed its window; the previous version was put back\")",
+         "1.0.1",
          {"tarvel-launcher"}},
-        {"it cannot be started", NewVersion::CannotStart,
-         " could not be started: the program was not found; the previous version was put back\")", "1.0.1",
+        {"it cannot be started",
+         NewVersion::CannotStart,
+         " could not be started: the program was not found; the previous version was put back\")",
+         "1.0.1",
          {"tarvel-launcher"}},
         // Still starting when the grace is over: the launcher ends as it did, the kept copy stays
         // for the new version to remove.
-        {"it is slow to show its window", NewVersion::NeverShowsItsWindow, "", "1.0.2",
+        {"it is slow to show its window",
+         NewVersion::NeverShowsItsWindow,
+         "",
+         "1.0.2",
          {".tarvel-launcher.previous", "tarvel-launcher"}},
     };
     for (const Case& c : cases) {
@@ -258,8 +265,8 @@ TEST(LinuxUpdate, AtStartOnlyAbandonedLeftoversOfOurOwnAreRemoved) {
     TaskRun task;
     installed.prepare(task);
     std::filesystem::create_directories(task.temp());
-    for (const char* name : {".tarvel-launcher.Ab12Cd", ".tarvel-launcher.Xy34Zw", ".tarvel-launcher.previous",
-                             ".tarvel-launcher.Ab12C", ".tarvel.Ab12Cd"}) {
+    for (const char* name : {".tarvel-launcher.Ab12Cd", ".tarvel-launcher.Xy34Zw",
+                             ".tarvel-launcher.previous", ".tarvel-launcher.Ab12C", ".tarvel.Ab12Cd"}) {
         std::ofstream(installed.folder() / name) << "left";
     }
     // A replacement being written by a live run holds its lock.

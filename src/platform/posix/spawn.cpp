@@ -95,30 +95,13 @@ bool waitFor(pid_t pid, int& status) {
 } // namespace
 
 std::expected<int, SpawnError> runAndWait(const SpawnCommand& command) {
-    const ExecArrays arrays = execArrays(command);
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return std::unexpected(SpawnError::Failed);
+    const auto pid = startChild(command);
+    if (!pid) {
+        return std::unexpected(pid.error());
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(errorPipe[0]);
-        setsid();
-        execChild(command, arrays, errorPipe[1]);
-    }
-    close(errorPipe[1]);
-    if (pid < 0) {
-        close(errorPipe[0]);
-        return std::unexpected(SpawnError::Failed);
-    }
-    const int error = readChildError(errorPipe[0]);
-    close(errorPipe[0]);
     int status = 0;
-    if (!waitFor(pid, status)) {
+    if (!waitFor(*pid, status)) {
         return std::unexpected(SpawnError::Failed);
-    }
-    if (error != 0) {
-        return std::unexpected(spawnErrorOf(error));
     }
     if (WIFSIGNALED(status)) {
         return 128 + WTERMSIG(status);

@@ -41,20 +41,6 @@ std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::pa
     return FolderClaim(handle);
 }
 
-FolderClaim::FolderClaim(FolderClaim&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
-
-FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
-    if (this != &other) {
-        release();
-        m_handle = std::exchange(other.m_handle, -1);
-    }
-    return *this;
-}
-
-FolderClaim::~FolderClaim() {
-    release();
-}
-
 void FolderClaim::release() {
     if (m_handle != -1) {
         CloseHandle(reinterpret_cast<HANDLE>(std::exchange(m_handle, -1)));

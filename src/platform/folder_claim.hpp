@@ -14,8 +14,8 @@ public:
     // it away) or it is no longer there: the caller makes another.
     static std::optional<FolderClaim> claimNew(const std::filesystem::path& folder);
 
-    // For a sweep: claims `folder` when it is a folder of this user's (not a link) that no live run
-    // holds; nothing otherwise. While it is held, no run can claim it anew, and the sweep may
+    // For a sweep: claims `folder` when it is a folder (not a link) that no live run holds, and on
+    // Linux this user's (on Windows the temporary directory is the user's own); nothing otherwise. While it is held, no run can claim it anew, and the sweep may
     // remove it (releasing the claim afterwards).
     static std::optional<FolderClaim> claimAbandoned(const std::filesystem::path& folder);
 

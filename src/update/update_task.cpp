@@ -12,6 +12,7 @@
 #include "update/updater_settings.hpp"
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -89,7 +90,7 @@ std::expected<std::shared_ptr<UpdateFolder>, UpdaterError> updateFolder(const Av
 // installation under way is waited for, since stopping it midway would leave its files behind.
 class DownloadStage {
 public:
-    enum class Stage { Downloading, Installing, Ended };
+    enum class Stage : std::uint8_t { Downloading, Installing, Ended };
 
     // From the download's completion: false when the application's end came first.
     bool beginInstalling() {
@@ -145,7 +146,7 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         state->failDownloadAt("download", std::move(made.error()));
         return;
     }
-    std::shared_ptr<UpdateFolder> folder = std::move(*made);
+    const std::shared_ptr<UpdateFolder> folder = std::move(*made);
     DownloadProgress progress{
         [state](std::uint64_t length, std::optional<std::uint64_t> total) {
             state->downloaded += length;

@@ -141,7 +141,8 @@ FileReplacement::commit(const std::function<void(std::string_view step)>& reache
 
 bool FileReplacement::isTemporaryName(const std::filesystem::path& file, const std::string& name) {
     // The names mkostemp gives: the dotted file name, a dot and six letters or digits.
-    const std::string prefix = "." + file.filename().string() + ".";
+    std::string prefix = ".";
+    prefix.append(file.filename().string()).append(".");
     return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace launcher::platform {
 
@@ -15,8 +16,8 @@ public:
     static std::optional<FolderClaim> claimNew(const std::filesystem::path& folder);
 
     // For a sweep: claims `folder` when it is a folder (not a link) that no live run holds, and on
-    // Linux this user's (on Windows the temporary directory is the user's own); nothing otherwise. While it is held, no run can claim it anew, and the sweep may
-    // remove it (releasing the claim afterwards).
+    // Linux this user's (on Windows the temporary directory is the user's own); nothing otherwise. While it
+    // is held, no run can claim it anew, and the sweep may remove it (releasing the claim afterwards).
     static std::optional<FolderClaim> claimAbandoned(const std::filesystem::path& folder);
 
     FolderClaim(FolderClaim&& other) noexcept;
@@ -25,7 +26,11 @@ public:
     FolderClaim& operator=(const FolderClaim&) = delete;
     ~FolderClaim();
 
-    // Ends the claim now. On Windows a claimed folder cannot be removed by its own holder until then.
+    // The names of the folder's entries, read through the claim (on Windows a sweep's claim keeps
+    // even its holder from listing the folder otherwise); nothing when it cannot be listed.
+    std::optional<std::vector<std::filesystem::path>> entries(const std::filesystem::path& folder) const;
+
+    // Ends the claim now. A claimed folder cannot be removed on Windows until then.
     void release();
 
 private:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace launcher::update {
 namespace {
@@ -34,19 +35,13 @@ bool isUpdateFolderName(std::string_view name, std::string_view appName) {
     });
 }
 
-// Whether the folder holds an installer at its top level (or cannot be listed): the installer of
-// a hand-over may still be running.
-bool holdsInstaller(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        const std::string extension =
-            encoding::toAsciiLower(encoding::pathToUtf8(entries->path().extension()));
-        if (extension == ".exe" || extension == ".msi") {
-            return true;
-        }
-    }
-    return static_cast<bool>(error);
+// Whether an installer is among the folder's entries: the installer of a hand-over may still be
+// running.
+bool holdsInstaller(const std::vector<std::filesystem::path>& entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const std::filesystem::path& name) {
+        const std::string extension = encoding::toAsciiLower(encoding::pathToUtf8(name.extension()));
+        return extension == ".exe" || extension == ".msi";
+    });
 }
 
 } // namespace
@@ -62,12 +57,13 @@ void removeAbandonedUpdateFolders(const std::filesystem::path& tempDir, std::str
         // Held while its content goes, so that no run takes it up meanwhile; the empty folder goes
         // last, unclaimed (on Windows no handle may be open on a folder that is removed).
         std::optional<platform::FolderClaim> claim = platform::FolderClaim::claimAbandoned(folder);
-        if (!claim || holdsInstaller(folder)) {
+        const auto content = claim ? claim->entries(folder) : std::nullopt;
+        if (!content || holdsInstaller(*content)) {
             continue;
         }
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-            std::filesystem::remove_all(entry.path(), ignored);
+        for (const std::filesystem::path& name : *content) {
+            std::filesystem::remove_all(folder / name, ignored);
         }
         claim->release();
         std::filesystem::remove(folder, ignored);

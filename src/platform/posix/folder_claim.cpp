@@ -54,6 +54,20 @@ std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::pa
     return FolderClaim(fd);
 }
 
+std::optional<std::vector<std::filesystem::path>>
+FolderClaim::entries(const std::filesystem::path& folder) const {
+    std::vector<std::filesystem::path> names;
+    std::error_code error;
+    std::filesystem::directory_iterator listing(folder, error);
+    for (; !error && listing != std::filesystem::directory_iterator(); listing.increment(error)) {
+        names.push_back(listing->path().filename());
+    }
+    if (error) {
+        return std::nullopt;
+    }
+    return names;
+}
+
 void FolderClaim::release() {
     if (m_handle >= 0) {
         ::close(static_cast<int>(std::exchange(m_handle, -1)));

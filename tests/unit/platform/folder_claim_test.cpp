@@ -25,6 +25,7 @@ TEST(FolderClaim, ALiveRunAndASweepExcludeEachOther) {
     auto sweep = FolderClaim::claimAbandoned(folder);
     ASSERT_TRUE(sweep);
     EXPECT_FALSE(FolderClaim::claimNew(folder));
+    EXPECT_EQ(sweep->entries(folder), std::vector<std::filesystem::path>{"package"});
     std::filesystem::remove(folder / "package");
     sweep->release();
     EXPECT_TRUE(FolderClaim::claimNew(folder));

@@ -415,27 +415,38 @@ class SelfUpdate(unittest.TestCase):
                     self.assertEqual(os.listdir(self.temp), [])
                     self.assert_program_unchanged()
 
-    def test_a_download_killed_midway_is_removed_at_the_next_start(self):
+    def test_a_killed_download_is_removed_at_the_next_start_and_a_live_one_is_not(self):
         self.offer("1.0.2", drip={"pieces": 1000, "delayMs": 60000})
+        progress = r"^downloaded \d+ from Some\(\d+\)$"
         with XSession(1600, 900) as session:
-            process = session.spawn([self.program], self.environment())
-            session.wait_for_window(TITLE, process=process)
-            self.assertRegex(process.stdout.readline(), r"^downloaded \d+ from Some\(\d+\)$")
-            process.kill()
-            process.communicate(timeout=30)
-            left = os.listdir(self.temp)
-            self.assertEqual(len(left), 1, left)
-            # Beside it: a folder whose installer was handed over, and one of another program.
+            killed = session.spawn([self.program], self.environment())
+            session.wait_for_window(TITLE, process=killed)
+            self.assertRegex(killed.stdout.readline(), progress)
+            killed_folder, = os.listdir(self.temp)
+            # A second launcher starts while the first downloads: the first one's folder is not its own
+            # to remove.
+            live = Running(session, self.environment(), self.program)
+            wait_for(lambda: live.lines["out"])
+            self.assertRegex(live.lines["out"][0], progress)
+            live_folder, = set(os.listdir(self.temp)) - {killed_folder}
+            killed.kill()
+            killed.communicate(timeout=30)
+            # Beside them: a folder whose installer was handed over, and one of another program.
             handed_over = os.path.join(self.temp, "Tarvel-Launcher-1.0.2-updater-h4nd3d")
             os.makedirs(handed_over)
             with open(os.path.join(handed_over, "Tarvel-Launcher-1.0.2-installer.exe"), "wb") as installer:
                 installer.write(b"MZ")
             os.makedirs(os.path.join(self.temp, "Other-1.0.2-updater-a1B2c3"))
             self.offer("1.0.1")
-            launcher = Running(session, self.environment(), self.program)
-            session.wait_for_window(TITLE, process=launcher.process)
-            wait_for(lambda: left[0] not in os.listdir(self.temp))
-            self.assertEqual(launcher.close(session), 0)
+            later = Running(session, self.environment(), self.program)
+            wait_for(lambda: len(self.feed.requests("/latest.json")) >= 3)
+            wait_for(lambda: killed_folder not in os.listdir(self.temp))
+            self.assertEqual(sorted(os.listdir(self.temp)),
+                             sorted([live_folder, "Other-1.0.2-updater-a1B2c3", "Tarvel-Launcher-1.0.2-updater-h4nd3d"]))
+            for launcher in (later, live):
+                launcher.process.send_signal(signal.SIGTERM)
+                self.assertEqual(launcher.process.wait(timeout=30), 0)
+        # The live download's folder went with its launcher's end.
         self.assertEqual(sorted(os.listdir(self.temp)), ["Other-1.0.2-updater-a1B2c3", "Tarvel-Launcher-1.0.2-updater-h4nd3d"])
         self.assert_program_unchanged()
 

@@ -1,11 +1,12 @@
 #include "platform/posix/file_replacement.hpp"
 
+#include "platform/posix/name_lock.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -19,16 +20,6 @@ std::string replacementError(std::string_view what) {
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     return file.parent_path().empty() ? "." : file.parent_path();
-}
-
-// Locks the open file `fd` named `path` unless another holds it, and checks that the name still
-// leads to it (a sweep may have removed it before the lock).
-bool lockNamedFile(int fd, const std::string& path) {
-    struct stat locked{};
-    struct stat named{};
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &locked) == 0 && locked.st_nlink > 0 &&
-           ::lstat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-           named.st_ino == locked.st_ino;
 }
 
 } // namespace
@@ -69,7 +60,7 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
         if (fd < 0) {
             return std::unexpected(replacementError("create a file beside " + file.string()));
         }
-        if (lockNamedFile(fd, temporary)) {
+        if (lockByName(fd, temporary) != NameLock::Taken) {
             return FileReplacement(file, std::move(temporary), fd, old.st_uid, old.st_gid,
                                    old.st_mode & 07777);
         }
@@ -161,7 +152,7 @@ void FileReplacement::removeAbandoned(const std::filesystem::path& file) {
         }
         struct stat info{};
         // Held while it is unlinked, so that no writer takes it up meanwhile.
-        if (lockNamedFile(fd, path) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        if (lockByName(fd, path) == NameLock::Held && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
             info.st_uid == ::geteuid()) {
             ::unlink(path.c_str());
         }

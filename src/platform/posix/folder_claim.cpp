@@ -1,8 +1,9 @@
 // The claim is an flock on the folder itself, which the kernel drops when its holder ends.
 #include "platform/folder_claim.hpp"
 
+#include "platform/posix/name_lock.hpp"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -10,21 +11,15 @@
 namespace launcher::platform {
 namespace {
 
-int lockedFolder(const std::filesystem::path& folder) {
+// A folder of a sweep's, or one the system cannot lock (the sweeps then leave it alone), is
+// claimed for a live run; only a lock held makes a sweep's claim.
+int lockedFolder(const std::filesystem::path& folder, NameLock needed) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    // A sweep may have removed the folder between its making and the lock: the name must still
-    // lead to the locked folder.
-    struct stat locked{};
-    struct stat named{};
-    if (::fstat(fd, &locked) != 0 || locked.st_nlink == 0 || ::lstat(folder.c_str(), &named) != 0 ||
-        named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) {
+    const NameLock lock = lockByName(fd, folder);
+    if (lock == NameLock::Taken || (needed == NameLock::Held && lock != NameLock::Held)) {
         ::close(fd);
         return -1;
     }
@@ -34,7 +29,7 @@ int lockedFolder(const std::filesystem::path& folder) {
 } // namespace
 
 std::optional<FolderClaim> FolderClaim::claimNew(const std::filesystem::path& folder) {
-    const int fd = lockedFolder(folder);
+    const int fd = lockedFolder(folder, NameLock::Unsupported);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -42,7 +37,7 @@ std::optional<FolderClaim> FolderClaim::claimNew(const std::filesystem::path& fo
 }
 
 std::optional<FolderClaim> FolderClaim::claimAbandoned(const std::filesystem::path& folder) {
-    const int fd = lockedFolder(folder);
+    const int fd = lockedFolder(folder, NameLock::Held);
     if (fd < 0) {
         return std::nullopt;
     }

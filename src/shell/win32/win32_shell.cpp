@@ -1,6 +1,7 @@
 #include "build_settings.hpp"
 #include "encoding/utf16.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/launcher_environment.hpp"
 #include "platform/win32/com_object.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "runtime/main_thread.hpp"
@@ -151,7 +152,7 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const auto dataFolder = platform::applicationDataFolder(config.identifier);
     const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
     // Transparent from the first frame: the property set later would leave a white flash.
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
+    platform::setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0", platform::UserValue::Replaced);
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {

@@ -10,7 +10,10 @@
 namespace launcher::update {
 
 std::filesystem::path previousVersionPath(const std::filesystem::path& executable) {
-    return executable.parent_path() / ("." + executable.filename().string() + ".previous");
+    // Appended, not built with operator+: GCC 12 warns falsely of overlapping copies there (-Wrestrict).
+    std::string name = ".";
+    name.append(executable.filename().string()).append(".previous");
+    return executable.parent_path() / name;
 }
 
 std::expected<void, std::string> keepPreviousVersion(const std::filesystem::path& executable) {

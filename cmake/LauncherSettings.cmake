@@ -17,11 +17,6 @@ option(LAUNCHER_DEV "Load the page from the development server instead of the em
 option(LAUNCHER_TEST_HOOKS "Compile the test hooks (extra CA, connect-to mapping, WebDriver, crash points)" OFF)
 
 set(LAUNCHER_PRODUCT_NAME "Tarvel-Launcher")
-# The maker as the Windows list of programs shows it (the installer's uninstall entry).
-set(LAUNCHER_PUBLISHER "${LAUNCHER_PRODUCT_NAME}" CACHE STRING
-  "The maker's name in the Windows installer's entry in the list of programs")
-set(LAUNCHER_PUBLISHER_URL "" CACHE STRING
-  "The maker's web address in that entry (empty: none)")
 set(LAUNCHER_VERSION "${PROJECT_VERSION}")
 set(LAUNCHER_IDENTIFIER "com.tarvel.launcher")
 set(LAUNCHER_DEV_URL "http://localhost:1420/")

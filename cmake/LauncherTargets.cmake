@@ -27,9 +27,15 @@ option(LAUNCHER_SHELL "Build the window shell and the page" ON)
 set(LAUNCHER_HAS_PAGE ${LAUNCHER_SHELL})
 set(LAUNCHER_HAS_SHELL ${LAUNCHER_SHELL})
 
+# The release presets turn it on: what players get builds without a single warning.
+option(LAUNCHER_WARNINGS_AS_ERRORS "Treat every compiler warning in the project's own code as an error" OFF)
+
 function(launcher_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Werror=return-type)
+  if(LAUNCHER_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # In a unity build each source is an included file, where GCC warns about every class whose
   # member has a type from the file's anonymous namespace; compiled alone, nothing is wrong.
   target_compile_options(${target} PRIVATE
@@ -70,3 +76,13 @@ function(launcher_interface name)
   target_include_directories(${name} INTERFACE ${root} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
 endfunction()
+
+# Release builds are reproducible: two clones of one commit in different folders build the same
+# bytes. No clone path goes into a program (file-prefix maps) and the Windows linker writes no time
+# stamp; the dates the packaging writes come from SOURCE_DATE_EPOCH (the last commit's).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()

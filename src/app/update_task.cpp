@@ -7,11 +7,10 @@
 #include "platform/standard_output.hpp"
 #include "runtime/line_writer_thread.hpp"
 #include "runtime/worker_pool.hpp"
-#include "update/task_output.hpp"
+#include "update/leftovers.hpp"
 #include "update/update_task.hpp"
 
 #include <chrono>
-#include <cstdio>
 
 namespace launcher::app {
 
@@ -29,6 +28,10 @@ runtime::LineWriterThread& progressLines() {
 } // namespace
 
 void updateSetupHook(const AppHandle& handle) {
+    // The window is up: this version works, and the old one that started it may end.
+    if (const auto executable = platform::executablePath()) {
+        update::releasePreviousVersion(*executable);
+    }
     // The last lines ("download finished") go out before the hand-over ends the process, unless
     // nobody reads them.
     atExitCleanUp([] { progressLines().drain(std::chrono::seconds(2)); });
@@ -37,19 +40,25 @@ void updateSetupHook(const AppHandle& handle) {
                                     update::runningApplication(config.productName, config.version,
                                                                handle.arguments, platform::executablePath(),
                                                                runExitCleanUp)};
-    update::UpdateTaskServices services{
-        sharedHttpClient(),
-        runtime::WorkerPool::shared(),
-        update::systemInstallServices(),
-        [](std::string_view line) { progressLines().post(std::string(line)); },
-        [](std::string_view line) {
-            // A check or download cut short by the application's end is not a failure to report.
-            if (!applicationEnding()) {
-                update::writeLine(stderr, line);
-            }
-        },
-        showUpdateProgress,
-        atExitCleanUp};
+    update::UpdateTaskServices services{sharedHttpClient(),
+                                        runtime::WorkerPool::shared(),
+                                        update::systemInstallServices(),
+                                        [](std::string_view line, update::LineWeight weight) {
+                                            if (weight == update::LineWeight::Milestone) {
+                                                platform::copyOutputLine(platform::OutputStream::Output,
+                                                                         line);
+                                            }
+                                            progressLines().post(std::string(line));
+                                        },
+                                        [](std::string_view line) {
+                                            // A check or download cut short by the application's end is not a
+                                            // failure to report.
+                                            if (!applicationEnding()) {
+                                                platform::writeStandardErrorLine(line);
+                                            }
+                                        },
+                                        showUpdateProgress,
+                                        atExitCleanUp};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

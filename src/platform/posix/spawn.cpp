@@ -1,5 +1,7 @@
 #include "platform/posix/spawn.hpp"
 
+#include "platform/launcher_environment.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -95,30 +97,13 @@ bool waitFor(pid_t pid, int& status) {
 } // namespace
 
 std::expected<int, SpawnError> runAndWait(const SpawnCommand& command) {
-    const ExecArrays arrays = execArrays(command);
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return std::unexpected(SpawnError::Failed);
+    const auto pid = startChild(command);
+    if (!pid) {
+        return std::unexpected(pid.error());
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(errorPipe[0]);
-        setsid();
-        execChild(command, arrays, errorPipe[1]);
-    }
-    close(errorPipe[1]);
-    if (pid < 0) {
-        close(errorPipe[0]);
-        return std::unexpected(SpawnError::Failed);
-    }
-    const int error = readChildError(errorPipe[0]);
-    close(errorPipe[0]);
     int status = 0;
-    if (!waitFor(pid, status)) {
+    if (!waitFor(*pid, status)) {
         return std::unexpected(SpawnError::Failed);
-    }
-    if (error != 0) {
-        return std::unexpected(spawnErrorOf(error));
     }
     if (WIFSIGNALED(status)) {
         return 128 + WTERMSIG(status);
@@ -166,6 +151,48 @@ std::expected<void, SpawnError> startDetached(const SpawnCommand& command) {
     return {};
 }
 
+std::expected<int, SpawnError> startChild(const SpawnCommand& command) {
+    const ExecArrays arrays = execArrays(command);
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        return std::unexpected(SpawnError::Failed);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errorPipe[0]);
+        setsid();
+        execChild(command, arrays, errorPipe[1]);
+    }
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        return std::unexpected(SpawnError::Failed);
+    }
+    const int error = readChildError(errorPipe[0]);
+    close(errorPipe[0]);
+    if (error != 0) {
+        int status = 0;
+        (void)waitFor(pid, status);
+        return std::unexpected(spawnErrorOf(error));
+    }
+    return pid;
+}
+
+std::optional<int> childEnded(int pid) {
+    int status = 0;
+    pid_t ended = 0;
+    do {
+        ended = waitpid(pid, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0) {
+        return std::nullopt;
+    }
+    if (ended < 0) {
+        return kill(pid, 0) != 0 && errno == ESRCH ? std::optional(-1) : std::nullopt;
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
 std::optional<std::string> findExecutable(std::string_view name, std::string_view path) {
     if (name.empty()) {
         return std::nullopt;
@@ -191,16 +218,26 @@ std::optional<std::string> findExecutable(std::string_view name, std::string_vie
 
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
     const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> result;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view current(*entry);
-        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
-                                          [&](const std::string& o) { return nameOf(o) == nameOf(current); });
-        if (!replaced) {
-            result.emplace_back(current);
+    const auto names = [&](const std::vector<std::string>& entries, std::string_view name) {
+        return std::ranges::any_of(entries, [&](const std::string& entry) { return nameOf(entry) == name; });
+    };
+    // What the launcher set for itself goes; the user's own value, if any, comes back.
+    std::vector<std::string> put = overrides;
+    std::vector<std::string> removed;
+    for (const LauncherVariable& own : launcherVariables()) {
+        removed.push_back(own.name);
+        if (own.userValue && !names(overrides, own.name)) {
+            put.push_back(own.name + "=" + *own.userValue);
         }
     }
-    result.insert(result.end(), overrides.begin(), overrides.end());
+    std::vector<std::string> result;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        if (!names(put, name) && std::ranges::find(removed, name) == removed.end()) {
+            result.emplace_back(*entry);
+        }
+    }
+    result.insert(result.end(), put.begin(), put.end());
     return result;
 }
 

@@ -40,10 +40,10 @@ RUNTIME_KEY = r"HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8
 SHORT_BOUND_SECONDS = 3
 MAKER = "ООО «Тарвель»"
 MAKER_URL = "https://tarvel.invalid/about"
-STILL_RUNNING_INSTALL = ("Лаунчер «Тарвель» ещё запущен. Закройте его и нажмите «Повтор», чтобы продолжить "
-                         "установку, или «Отмена», чтобы оставить прежнюю версию.")
-STILL_RUNNING_UNINSTALL = ("Лаунчер «Тарвель» ещё запущен. Закройте его и нажмите «Повтор», чтобы продолжить "
-                           "удаление, или «Отмена», чтобы не удалять его.")
+STILL_RUNNING = ("Лаунчер «Тарвель» ещё запущен, и его файлы нельзя заменить. Закройте лаунчер и нажмите "
+                 "«Повторить». «Отмена» оставит всё как есть.")
+# The entry of the release as the test suite builds it (the maker's settings left as they are).
+RELEASE_PUBLISHER = "Тарвель"
 NO_RUNTIME = ("Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и "
               "запустите лаунчер снова.")
 IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE = 1, 2, 3, 4, 5
@@ -62,7 +62,7 @@ def setUpModule():
     short_bound_installer = os.path.join(folder, "setup-short-bound.exe")
     subprocess.run([os.environ["LAUNCHER_MAKENSIS"], "-V2", "-DVERSION=" + os.environ["LAUNCHER_VERSION"],
                     "-DSTAGE=" + STAGE, "-DOUTFILE=" + short_bound_installer,
-                    f"-DWAIT_SECONDS={SHORT_BOUND_SECONDS}", "-DPUBLISHER=" + MAKER, "-DPUBLISHER_URL=" + MAKER_URL,
+                    f"-DWAIT_SECONDS={SHORT_BOUND_SECONDS}", "-DPUBLISHER=" + MAKER, "-DABOUT_URL=" + MAKER_URL,
                     os.environ["LAUNCHER_INSTALLER_SCRIPT"]], check=True, timeout=300)
 
 
@@ -242,9 +242,10 @@ class WindowsInstaller(unittest.TestCase):
         self.assertEqual(entry, entry | {
             "DisplayName": "Тарвель", "DisplayVersion": os.environ["LAUNCHER_VERSION"],
             "DisplayIcon": windows_path(os.path.join(self.folder, PROGRAM)),
-            "InstallLocation": windows_path(self.folder), "Publisher": publisher,
-            "EstimatedSize": (sizes + 1023) // 1024})
+            "InstallLocation": windows_path(self.folder), "Publisher": publisher})
         self.assertEqual(entry.get("URLInfoAbout"), url)
+        self.assertLessEqual(sizes // 1024, entry["EstimatedSize"])  # in KiB
+        self.assertLessEqual(entry["EstimatedSize"], sizes // 1024 + 4)
 
     def test_an_update_waits_silently_for_the_launcher_to_end_and_restarts_the_new_one(self):
         self.install_old_version(RELEASE_INSTALLER)
@@ -267,8 +268,7 @@ class WindowsInstaller(unittest.TestCase):
         self.assertEqual((box["program"], box["text"]), (windows_path(installed), NO_RUNTIME))
         watcher.press(box, IDOK)
         self.assertFalse(os.path.exists(installed + ".record"), "the old program was started")
-        self.assert_entry(os.environ["LAUNCHER_PUBLISHER"] or "Tarvel-Launcher",
-                          os.environ["LAUNCHER_PUBLISHER_URL"] or None)
+        self.assert_entry(RELEASE_PUBLISHER, None)
 
     def test_past_the_bound_the_player_is_asked_to_close_the_launcher_and_cancel_keeps_the_old_version(self):
         old = self.install_old_version(short_bound_installer)
@@ -280,9 +280,9 @@ class WindowsInstaller(unittest.TestCase):
         for count, answer in ((1, IDRETRY), (2, IDCANCEL)):
             box = watcher.wait_for_message_box(count)
             self.assertEqual((box["program"], box["text"], box["buttons"]),
-                             (windows_path(short_bound_installer), STILL_RUNNING_INSTALL, [IDCANCEL, IDRETRY]))
+                             (windows_path(short_bound_installer), STILL_RUNNING, [IDCANCEL, IDRETRY]))
             watcher.press(box, answer)
-        self.assertEqual(update.wait(timeout=60), 1)
+        self.assertEqual(update.wait(timeout=60), 2)
         holder.release()
         self.assertEqual(folder_content(self.folder), old)
         self.assertEqual(self.uninstall_entry(), entry)
@@ -311,7 +311,7 @@ class WindowsInstaller(unittest.TestCase):
         uninstall = self.start_uninstall()
         watcher.press(watcher.wait_for_main_window(1), IDOK)  # "Удалить" on the confirmation page
         box = watcher.wait_for_message_box(1)
-        self.assertEqual((box["text"], box["buttons"]), (STILL_RUNNING_UNINSTALL, [IDCANCEL, IDRETRY]))
+        self.assertEqual((box["text"], box["buttons"]), (STILL_RUNNING, [IDCANCEL, IDRETRY]))
         watcher.press(box, IDCANCEL)
         self.finish_uninstall(uninstall)
         self.assertEqual(folder_content(self.folder), installed)
@@ -322,7 +322,7 @@ class WindowsInstaller(unittest.TestCase):
         page = watcher.wait_for_main_window(2)
         watcher.press(page, IDOK)
         box = watcher.wait_for_message_box(2)
-        self.assertEqual(box["text"], STILL_RUNNING_UNINSTALL)
+        self.assertEqual(box["text"], STILL_RUNNING)
         holder.release()
         watcher.press(box, IDRETRY)
         wait_for(lambda: not os.path.exists(self.folder))

@@ -1,5 +1,6 @@
 #include "support/win32/webview2_standin/configuration.hpp"
 
+#include <cwchar>
 #include <optional>
 #include <windows.h>
 
@@ -27,6 +28,9 @@ Configuration Configuration::fromEnvironment() {
     }
     if (variable(L"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS")) {
         configuration.controllers = ControllerCreation::Fails;
+    }
+    if (const auto port = variable(L"TARVEL_WEBVIEW2_STANDIN_RELAY")) {
+        configuration.relayPort = static_cast<std::uint16_t>(std::wcstoul(port->c_str(), nullptr, 10));
     }
     return configuration;
 }

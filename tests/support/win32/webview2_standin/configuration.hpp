@@ -7,6 +7,8 @@
 //                                       when set, the environment starts, but every controller it is
 //                                       asked for completes with E_FAIL half a second later, as when
 //                                       the runtime is there and its browser process cannot start
+//   TARVEL_WEBVIEW2_STANDIN_RELAY       browser mode: the loopback port of the relay whose Chromium shows
+//                                       the page (browser_page.hpp); the script is then not played
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,7 @@ struct Configuration {
     std::wstring scriptPath; // empty: no steps
     RuntimeInstalled runtime = RuntimeInstalled::Yes;
     ControllerCreation controllers = ControllerCreation::Succeeds;
+    std::uint16_t relayPort = 0; // 0: scripted mode
 
     static Configuration fromEnvironment();
 };

@@ -5,9 +5,11 @@
 
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/event_source.hpp"
+#include "support/win32/webview2_standin/navigation_event_args.hpp"
 #include "support/win32/webview2_standin/settings.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 
 namespace launcher::test::standin {
 
+class BrowserPage;
 class ScriptRunner;
 
 struct WebViewEvents {
@@ -26,6 +29,9 @@ struct WebViewEvents {
     EventSource<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested;
     EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived;
     EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed;
+    EventSource<ICoreWebView2SourceChangedEventHandler> sourceChanged;
+    EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading;
+    EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted;
 
     void clear();
 };
@@ -49,7 +55,15 @@ public:
     std::optional<std::wstring> callKey() const;
     bool hasFilterFor(std::wstring_view uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
     UINT64 nextNavigationId() { return ++m_navigationIds; }
+    // A top-level navigation committed: Source changes, with SourceChanged, and for a new document
+    // ContentLoading.
+    void commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument);
+    void completeNavigation(UINT64 navigationId, COREWEBVIEW2_WEB_ERROR_STATUS status);
     WebViewEvents& events() { return m_events; }
+    // Browser mode: the page through the relay; false when the relay cannot be reached.
+    bool openBrowserPage(std::uint16_t relayPort);
+    // The browser mode's page, or null in scripted mode.
+    BrowserPage* browserPage() const { return m_browser.get(); }
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -167,6 +181,7 @@ private:
     UINT64 m_navigationIds = 0;
     WebViewEvents m_events;
     std::unique_ptr<ScriptRunner> m_script;
+    std::unique_ptr<BrowserPage> m_browser;
 };
 
 } // namespace launcher::test::standin

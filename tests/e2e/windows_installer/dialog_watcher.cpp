@@ -9,6 +9,8 @@
 // (the controls are all of its descendants), and {"event":"closed","window":N} once it is gone.
 // Standard input takes commands, one a line: "press N ID" clicks the button of control id ID in
 // window N. The watcher ends when its standard input ends.
+#include "support/win32/utf8_text.hpp"
+
 #include <atomic>
 #include <cstdio>
 #include <iostream>
@@ -22,14 +24,7 @@
 
 namespace {
 
-std::string utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
+using launcher::test::utf8;
 
 std::string jsonString(const std::wstring& text) {
     std::string out = "\"";

@@ -67,9 +67,16 @@ def wait_for_file(path):
     return {"waitForFile": windows_path(path)}
 
 
+def busy_until_file(path, every_ms):
+    """The page hangs, reported unresponsive every `every_ms`, until the file exists."""
+    return {"busyUntilFile": windows_path(path), "everyMs": every_ms}
+
+
 class LauncherRun:
     """One start of the program: its script, the stand-in's log and its output in `folder`.
-    `standin` None starts it without the stand-in (with the loader it finds itself)."""
+    `standin` None starts it without the stand-in (with the loader it finds itself). A variable of
+    `env` given as None is left out (LAUNCHER_TEST_NO_MESSAGE_BOX: the player's messages in real
+    message boxes)."""
 
     def __init__(self, wine, command, folder, steps, standin, env=None):
         os.makedirs(folder, exist_ok=True)
@@ -83,6 +90,7 @@ class LauncherRun:
         if standin is not None:
             environment["LAUNCHER_TEST_WEBVIEW2_LOADER"] = windows_path(standin)
         environment.update(env or {})
+        environment = {name: value for name, value in environment.items() if value is not None}
         self.stdout_path = os.path.join(folder, "stdout.txt")
         self.stderr_path = os.path.join(folder, "stderr.txt")
         with open(self.stdout_path, "wb") as stdout, open(self.stderr_path, "wb") as stderr:

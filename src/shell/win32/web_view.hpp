@@ -38,6 +38,8 @@ private:
     void serveAssets();
     void guardNavigation();
     void connectBridge();
+    // Keeps the view's visibility, focus and idea of the window's place in step with the window.
+    void followWindow();
 
     ComPointer<ICoreWebView2Environment> m_environment;
     ComPointer<ICoreWebView2Controller> m_controller;

@@ -1,5 +1,7 @@
 #include "support/win32/webview2_standin/dispatcher.hpp"
 
+#include "support/win32/webview2_standin/handler_scope.hpp"
+
 namespace launcher::test::standin {
 namespace {
 
@@ -25,6 +27,7 @@ std::unique_ptr<Dispatcher> Dispatcher::create(HINSTANCE module) {
     }
     std::unique_ptr<Dispatcher> dispatcher(new Dispatcher(module, window));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dispatcher.get()));
+    watchForNestedLoops();
     return dispatcher;
 }
 
@@ -32,6 +35,7 @@ Dispatcher::Dispatcher(HINSTANCE module, HWND window)
     : m_module(module), m_window(window), m_thread(GetCurrentThreadId()) {}
 
 Dispatcher::~Dispatcher() {
+    stopWatching();
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
     unregisterClass(m_module);

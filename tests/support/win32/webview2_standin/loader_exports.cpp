@@ -3,6 +3,7 @@
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/environment.hpp"
 #include "support/win32/webview2_standin/environment_options.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
 
@@ -46,11 +47,17 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
     logCall(name, fields);
     // The handler runs later, from the calling thread's message loop, as the runtime's does.
     (*dispatcher)
-        ->post(
-            [handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
-             environment = ComPointer<Environment>::adopt(new Environment())] {
-                handler->Invoke(S_OK, environment.get());
-            });
+        ->post([handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
+                failure = standIn.configuration().environmentFailure] {
+            const HandlerScope scope("CreateCoreWebView2EnvironmentCompleted");
+            if (failure) {
+                logEvent("environmentFailed", {{"result", hresultText(*failure)}});
+                handler->Invoke(*failure, nullptr);
+                return;
+            }
+            const auto environment = ComPointer<Environment>::adopt(new Environment());
+            handler->Invoke(S_OK, environment.get());
+        });
     return S_OK;
 }
 

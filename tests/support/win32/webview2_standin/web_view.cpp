@@ -8,6 +8,7 @@
 #include "support/win32/webview2_standin/uri_pattern.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace launcher::test::standin {
 
@@ -197,6 +198,41 @@ HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
         return candidate.pattern == pattern && candidate.context == resourceContext;
     });
     // One removal per addition; a filter never added is an error.
+    if (filter == m_filters.end()) {
+        return logCall(name, fields, E_INVALIDARG);
+    }
+    m_filters.erase(filter);
+    return logCall(name, fields);
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) {
+    constexpr std::string_view name = "ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds";
+    if (m_closed) {
+        return refuseClosed(name);
+    }
+    // The stand-in's requests all come from documents, which every source kind but none covers.
+    m_filters.push_back({uri != nullptr ? uri : L"", resourceContext});
+    return logCall(name, {{"uri", jsonText(uri)},
+                          {"context", resourceContextName(resourceContext)},
+                          {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}});
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) {
+    constexpr std::string_view name = "ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds";
+    if (m_closed) {
+        return refuseClosed(name);
+    }
+    const nlohmann::json fields = {{"uri", jsonText(uri)},
+                                   {"context", resourceContextName(resourceContext)},
+                                   {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}};
+    const std::wstring_view pattern = uri != nullptr ? uri : L"";
+    const auto filter = std::ranges::find_if(m_filters, [&](const Filter& candidate) {
+        return candidate.pattern == pattern && candidate.context == resourceContext;
+    });
     if (filter == m_filters.end()) {
         return logCall(name, fields, E_INVALIDARG);
     }

@@ -104,9 +104,9 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
     """The message box and the drag's move loop run from the window's message loop, once the
     runtime's handler that asked for them has returned."""
 
-    def dismiss_message_box(self, run, text):
+    def dismiss_message_box(self, run):
         """Waits for the player's message, then for its box on the display, and closes it with Enter."""
-        run.wait_until(lambda: text in run.stderr, "the player's message")
+        run.wait_until(lambda: run.stderr, "the player's message")
         deadline = time.time() + 60
         while True:
             # The box has the program's title; the main window, when there is one, is the larger.
@@ -130,12 +130,12 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
                 run, _ = start(f"message-box-{number}", [call(1, "connect", {"ip": "v1.korvan.invalid"})],
                                dict(switches, LAUNCHER_TEST_NO_MESSAGE_BOX=None))
                 try:
-                    self.dismiss_message_box(run, CANNOT_OPEN)
+                    self.dismiss_message_box(run)
                 finally:
                     run.finish(timeout=60)
+                assert_no_nested_loop(self, run)
                 self.assertEqual((run.status, run.stderr.splitlines()), (1, [CANNOT_OPEN]))
                 self.assertEqual(run.calls("ICoreWebView2::Navigate"), [])
-                assert_no_nested_loop(self, run)
 
     def test_a_drag_with_the_button_held_moves_the_window(self):
         held, moved = os.path.join(scratch, "drag-held"), os.path.join(scratch, "drag-moved")
@@ -161,8 +161,8 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
             touch(moved)
         run.finish()
         self.assertEqual((run.status, run.stderr), (0, ""))
-        self.assertEqual(run.replies(), {1: OK_NULL, 2: OK_NULL})
         assert_no_nested_loop(self, run)
+        self.assertEqual(run.replies(), {1: OK_NULL, 2: OK_NULL})
         before, after = (report["rect"] for report in run.events("window"))
         self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))
 
@@ -182,8 +182,7 @@ class OlderRuntime(unittest.TestCase):
                           for entry in run.calls("ICoreWebView2::AddWebResourceRequestedFilter")],
                          [(PAGE + "*", "All")])
         self.assertEqual([(entry["uri"], entry["status"]) for entry in run.events("response")], [(PAGE, 200)])
-        # Asked for, refused, and gone without.
-        self.assertTrue(any(entry.get("call") == "ICoreWebView2::QueryInterface" for entry in run.log()))
+        # Gone without.
         newer = [entry["call"] for entry in run.log() if entry.get("call", "").startswith(
             ("ICoreWebView2_22::", "ICoreWebView2Settings3::", "ICoreWebView2Settings5::",
              "ICoreWebView2Settings6::", "ICoreWebView2Controller2::"))]

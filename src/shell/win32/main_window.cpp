@@ -42,8 +42,8 @@ HICON makeIcon(WindowIcon rgba) {
     header.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
     const HDC screen = GetDC(nullptr);
-    const HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                            &bits, nullptr, 0);
+    const HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
     ReleaseDC(nullptr, screen);
     if (colour == nullptr) {
         return nullptr;
@@ -93,8 +93,9 @@ MainWindow::MainWindow(const WindowSpec& definition, WindowIcon icon, std::funct
     if (definition.transparent) {
         extendedStyle |= WS_EX_NOREDIRECTIONBITMAP;
     }
-    m_window = CreateWindowExW(extendedStyle, windowClassName, platform::utf8ToWide(definition.title).c_str(), style, CW_USEDEFAULT,
-                               CW_USEDEFAULT, 1, 1, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_window = CreateWindowExW(extendedStyle, windowClassName, platform::utf8ToWide(definition.title).c_str(),
+                               style, CW_USEDEFAULT, CW_USEDEFAULT, 1, 1, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
     if (m_window == nullptr) {
         return;
     }

@@ -5,13 +5,12 @@
 #include "platform/win32/com_pointer.hpp"
 #include "shell/shell.hpp"
 #include "shell/win32/main_window.hpp"
+#include "webview2.hpp"
 
 #include <string>
 #include <string_view>
 #include <vector>
 #include <windows.h>
-
-#include "webview2.hpp"
 
 namespace launcher::shell::win32 {
 

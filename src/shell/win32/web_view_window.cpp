@@ -35,7 +35,8 @@ void WebView::followWindow() {
             if (args == nullptr || FAILED(args->get_Reason(&reason))) {
                 return S_OK;
             }
-            if (reason == COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT || reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS) {
+            if (reason == COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT ||
+                reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS) {
                 sender->MoveFocus(reason);
                 args->put_Handled(TRUE);
             }

@@ -111,7 +111,8 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
         });
     opened->window->show();
     ++state.viewsToCome;
-    if (const HRESULT started = environment->CreateCoreWebView2Controller(opened->window->handle(), created.get());
+    if (const HRESULT started =
+            environment->CreateCoreWebView2Controller(opened->window->handle(), created.get());
         FAILED(started)) {
         failWithoutView(state, *opened, started);
     }

@@ -7,7 +7,8 @@ namespace launcher::shell::win32 {
 void fitToPanel(HWND window, UINT dpi) {
     RECT area{};
     GetWindowRect(window, &area);
-    const int diameter = static_cast<int>(std::lround(2.0 * panelCornerRadius * dpi / USER_DEFAULT_SCREEN_DPI));
+    const int diameter =
+        static_cast<int>(std::lround(2.0 * panelCornerRadius * dpi / USER_DEFAULT_SCREEN_DPI));
     // The region excludes its right and bottom edges.
     const HRGN region =
         CreateRoundRectRgn(0, 0, area.right - area.left + 1, area.bottom - area.top + 1, diameter, diameter);

@@ -1,8 +1,8 @@
 #include "shell/page_failure_policy.hpp"
 
 #include <gtest/gtest.h>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -119,7 +119,8 @@ TEST(PageFailurePolicy, AnUnresponsivePageIsGivenTimeThenReloadedThenGivenUpOn) 
     };
     const std::vector<Case> cases = {
         {"a hang shorter than the patience", hang(0, 25), {}},
-        {"short hangs with pauses between them, over minutes", joined({hang(0, 20), hang(40, 60), hang(80, 105)}),
+        {"short hangs with pauses between them, over minutes",
+         joined({hang(0, 20), hang(40, 60), hang(80, 105)}),
          {}},
         {"one long hang: a reload at 30 s, the player told 30 s later",
          hang(0, 90),

@@ -34,8 +34,8 @@ struct Configuration {
     std::wstring scriptPath; // empty: no steps
     RuntimeInstalled runtime = RuntimeInstalled::Yes;
     ControllerCreation controllers = ControllerCreation::Succeeds;
-    HRESULT controllerFailure = E_FAIL;          // what a failing controller completes with
-    std::optional<HRESULT> environmentFailure;   // none: the environment is made
+    HRESULT controllerFailure = E_FAIL;        // what a failing controller completes with
+    std::optional<HRESULT> environmentFailure; // none: the environment is made
     std::set<std::wstring> lackedInterfaces;
 
     static Configuration fromEnvironment();

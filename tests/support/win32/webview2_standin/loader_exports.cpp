@@ -47,17 +47,18 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
     logCall(name, fields);
     // The handler runs later, from the calling thread's message loop, as the runtime's does.
     (*dispatcher)
-        ->post([handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
-                failure = standIn.configuration().environmentFailure] {
-            const HandlerScope scope("CreateCoreWebView2EnvironmentCompleted");
-            if (failure) {
-                logEvent("environmentFailed", {{"result", hresultText(*failure)}});
-                handler->Invoke(*failure, nullptr);
-                return;
-            }
-            const auto environment = ComPointer<Environment>::adopt(new Environment());
-            handler->Invoke(S_OK, environment.get());
-        });
+        ->post(
+            [handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
+             failure = standIn.configuration().environmentFailure] {
+                const HandlerScope scope("CreateCoreWebView2EnvironmentCompleted");
+                if (failure) {
+                    logEvent("environmentFailed", {{"result", hresultText(*failure)}});
+                    handler->Invoke(*failure, nullptr);
+                    return;
+                }
+                const auto environment = ComPointer<Environment>::adopt(new Environment());
+                handler->Invoke(S_OK, environment.get());
+            });
     return S_OK;
 }
 

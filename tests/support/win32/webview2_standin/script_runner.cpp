@@ -93,7 +93,8 @@ void ScriptRunner::run(std::size_t index) {
         } else if (step.contains("waitMs")) {
             StandIn::instance().dispatcher().after(step.at("waitMs").get<unsigned>(), done);
         } else if (step.contains("busyUntilFile")) {
-            busyUntilFile(wide(step.at("busyUntilFile").get<std::string>()), step.value("everyMs", 2000u), done);
+            busyUntilFile(wide(step.at("busyUntilFile").get<std::string>()), step.value("everyMs", 2000u),
+                          done);
         } else if (step.contains("waitForFile")) {
             waitForFile(wide(step.at("waitForFile").get<std::string>()), done);
         } else {
@@ -232,7 +233,8 @@ void ScriptRunner::busyUntilFile(std::wstring path, unsigned everyMs, std::funct
         done();
         return;
     }
-    raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE, "RenderProcessUnresponsive");
+    raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                       "RenderProcessUnresponsive");
     StandIn::instance().dispatcher().after(
         everyMs, [this, path = std::move(path), everyMs, done = std::move(done),
                   webView = ComPointer<WebView>::share(&m_webView)] { busyUntilFile(path, everyMs, done); });

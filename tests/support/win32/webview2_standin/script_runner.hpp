@@ -35,12 +35,12 @@
 // {"event": "postDropped", "text" | "json"} while web messages are off.
 #pragma once
 
+#include "support/win32/webview2_standin/webview2.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include "support/win32/webview2_standin/webview2.hpp"
 
 namespace launcher::test::standin {
 

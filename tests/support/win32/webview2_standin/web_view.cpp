@@ -186,16 +186,14 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
                    {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}});
 }
 
-HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
-                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
-    constexpr std::string_view name = "ICoreWebView2::RemoveWebResourceRequestedFilter";
+HRESULT WebView::removeFilter(std::string_view name, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                              nlohmann::json fields) {
     if (m_closed) {
         return refuseClosed(name);
     }
-    const nlohmann::json fields = {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}};
     const std::wstring_view pattern = uri != nullptr ? uri : L"";
     const auto filter = std::ranges::find_if(m_filters, [&](const Filter& candidate) {
-        return candidate.pattern == pattern && candidate.context == resourceContext;
+        return candidate.pattern == pattern && candidate.context == context;
     });
     // One removal per addition; a filter never added is an error.
     if (filter == m_filters.end()) {
@@ -203,6 +201,12 @@ HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
     }
     m_filters.erase(filter);
     return logCall(name, fields);
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
+    return removeFilter("ICoreWebView2::RemoveWebResourceRequestedFilter", uri, resourceContext,
+                        {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}});
 }
 
 HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
@@ -222,22 +226,11 @@ HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
 HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
     LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) {
-    constexpr std::string_view name = "ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds";
-    if (m_closed) {
-        return refuseClosed(name);
-    }
-    const nlohmann::json fields = {{"uri", jsonText(uri)},
-                                   {"context", resourceContextName(resourceContext)},
-                                   {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}};
-    const std::wstring_view pattern = uri != nullptr ? uri : L"";
-    const auto filter = std::ranges::find_if(m_filters, [&](const Filter& candidate) {
-        return candidate.pattern == pattern && candidate.context == resourceContext;
-    });
-    if (filter == m_filters.end()) {
-        return logCall(name, fields, E_INVALIDARG);
-    }
-    m_filters.erase(filter);
-    return logCall(name, fields);
+    return removeFilter("ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds", uri,
+                        resourceContext,
+                        {{"uri", jsonText(uri)},
+                         {"context", resourceContextName(resourceContext)},
+                         {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}});
 }
 
 HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,

@@ -9,6 +9,7 @@
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,8 @@ class ScriptRunner;
 struct WebViewEvents {
     EventSource<ICoreWebView2WebResourceRequestedEventHandler> webResourceRequested{"WebResourceRequested"};
     EventSource<ICoreWebView2NavigationStartingEventHandler> navigationStarting{"NavigationStarting"};
-    EventSource<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting{"FrameNavigationStarting"};
+    EventSource<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting{
+        "FrameNavigationStarting"};
     EventSource<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested{"NewWindowRequested"};
     EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived{"WebMessageReceived"};
     EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed{"ProcessFailed"};
@@ -33,8 +35,12 @@ struct WebViewEvents {
 // As new as the SDK: the host may ask for any of ICoreWebView2_2 to ICoreWebView2_22 (unless the
 // test says the runtime lacks them; see configuration.hpp).
 class WebView final
-    : public ComObject<ICoreWebView2_22, IID_ICoreWebView2_22, IID_ICoreWebView2_21, IID_ICoreWebView2_20, IID_ICoreWebView2_19, IID_ICoreWebView2_18, IID_ICoreWebView2_17, IID_ICoreWebView2_16, IID_ICoreWebView2_15, IID_ICoreWebView2_14, IID_ICoreWebView2_13, IID_ICoreWebView2_12, IID_ICoreWebView2_11, IID_ICoreWebView2_10, IID_ICoreWebView2_9, IID_ICoreWebView2_8, IID_ICoreWebView2_7, IID_ICoreWebView2_6, IID_ICoreWebView2_5, IID_ICoreWebView2_4, IID_ICoreWebView2_3, IID_ICoreWebView2_2,
-                       IID_ICoreWebView2> {
+    : public ComObject<ICoreWebView2_22, IID_ICoreWebView2_22, IID_ICoreWebView2_21, IID_ICoreWebView2_20,
+                       IID_ICoreWebView2_19, IID_ICoreWebView2_18, IID_ICoreWebView2_17, IID_ICoreWebView2_16,
+                       IID_ICoreWebView2_15, IID_ICoreWebView2_14, IID_ICoreWebView2_13, IID_ICoreWebView2_12,
+                       IID_ICoreWebView2_11, IID_ICoreWebView2_10, IID_ICoreWebView2_9, IID_ICoreWebView2_8,
+                       IID_ICoreWebView2_7, IID_ICoreWebView2_6, IID_ICoreWebView2_5, IID_ICoreWebView2_4,
+                       IID_ICoreWebView2_3, IID_ICoreWebView2_2, IID_ICoreWebView2> {
 public:
     // `view` is the child window standing for the browser's, inside the host's `parent`.
     WebView(HWND parent, HWND view);
@@ -166,6 +172,8 @@ private:
     template <class Handler>
     HRESULT removeHandler(std::string_view name, EventSource<Handler>& source, EventRegistrationToken token);
     HRESULT post(std::string_view name, std::string_view event, std::string_view field, LPCWSTR message);
+    HRESULT removeFilter(std::string_view name, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                         nlohmann::json fields);
 
     HWND m_parent;
     HWND m_view;

@@ -99,13 +99,18 @@ class LauncherRun:
         self.status = None
 
     def finish(self, timeout=120):
-        """Waits for the program to end by itself; one still running then is ended and fails the test."""
+        """Waits for the program to end by itself; one still running then is ended and fails the test,
+        as does a message loop the program ran inside one of the runtime's handlers (which the
+        runtime forbids: its events stop meanwhile)."""
         try:
             self.status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
             raise AssertionError(f"the program did not end within {timeout} s; it said: {self.stderr}") from None
+        nested = self.events("nestedMessageLoop")
+        if nested:
+            raise AssertionError(f"a message loop ran inside a handler of the runtime's: {nested}")
         return self
 
     def running(self):

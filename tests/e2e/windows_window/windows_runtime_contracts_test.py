@@ -55,10 +55,6 @@ def xdotool(*arguments):
     return wine.session.run(["xdotool", *map(str, arguments)])
 
 
-def assert_no_nested_loop(test, run):
-    test.assertEqual(run.events("nestedMessageLoop"), [], "a runtime handler ran a message loop of its own")
-
-
 def unresponsive_reports(entries):
     return sum(1 for entry in entries
                if entry.get("event") == "processFailed" and entry["kind"] == "RenderProcessUnresponsive")
@@ -102,7 +98,8 @@ class UnresponsivePage(unittest.TestCase):
 
 class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
     """The message box and the drag's move loop run from the window's message loop, once the
-    runtime's handler that asked for them has returned."""
+    runtime's handler that asked for them has returned (LauncherRun.finish fails on a loop run
+    inside one)."""
 
     def dismiss_message_box(self, run):
         """Waits for the player's message, then for its box on the display, and closes it with Enter."""
@@ -133,7 +130,6 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
                     self.dismiss_message_box(run)
                 finally:
                     run.finish(timeout=60)
-                assert_no_nested_loop(self, run)
                 self.assertEqual((run.status, run.stderr.splitlines()), (1, [CANNOT_OPEN]))
                 self.assertEqual(run.calls("ICoreWebView2::Navigate"), [])
 
@@ -161,7 +157,6 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
             touch(moved)
         run.finish()
         self.assertEqual((run.status, run.stderr), (0, ""))
-        assert_no_nested_loop(self, run)
         self.assertEqual(run.replies(), {1: OK_NULL, 2: OK_NULL})
         before, after = (report["rect"] for report in run.events("window"))
         self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))

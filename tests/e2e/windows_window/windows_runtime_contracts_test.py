@@ -24,7 +24,7 @@ PAGE_STOPPED = "Страница лаунчера перестала работ�
 CANNOT_OPEN = "Не удалось открыть окно лаунчера. Закройте все копии лаунчера и запустите его снова."
 NO_UPDATE = [{"path": "/latest.json", "status": 204}]
 # How long the test build lets a page hang, and how often the stand-in repeats that it does.
-PATIENCE_MS, REPORT_EVERY_MS = 4000, 400
+PATIENCE_MS, REPORT_EVERY_MS = 6000, 500
 
 wine = feed = scratch = None
 
@@ -65,8 +65,9 @@ class UnresponsivePage(unittest.TestCase):
 
     def test_short_hangs_change_nothing(self):
         release = [os.path.join(scratch, f"short-hang-release-{n}") for n in (1, 2)]
-        # Two hangs, each shorter than the patience, over more than the patience in all.
-        run, _ = start("short-hangs", [busy_until_file(release[0], REPORT_EVERY_MS), {"waitMs": 2500},
+        # Two hangs, each shorter than the patience, over more than the patience in all; the pause
+        # between them is longer than half of it.
+        run, _ = start("short-hangs", [busy_until_file(release[0], REPORT_EVERY_MS), {"waitMs": 4000},
                                        busy_until_file(release[1], REPORT_EVERY_MS), {"waitMs": PATIENCE_MS + 1000},
                                        close_window(1)])
         seen = 0

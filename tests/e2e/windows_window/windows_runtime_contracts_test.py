@@ -142,16 +142,27 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
             run.wait_until(lambda: run.events("window"), "the window")
             window = wine.session.wait_for_window("^Тарвель$", process=run.process)
             x, y, _, _ = wine.session.geometry(window)
-            # A press on the page's title bar, held while the page asks for the drag.
-            xdotool("mousemove", "--sync", x + 300, y + 40)
-            xdotool("mousedown", 1)
+            # A press on the page's title bar, held while the page asks for the drag; pressed again
+            # while the window is not yet taking input (a busy machine, a window manager still
+            # placing it).
+            for attempt in range(10):
+                xdotool("mousemove", "--sync", x + 300, y + 40)
+                xdotool("mousedown", 1)
+                pressed = time.time() + 3
+                while not run.events("buttonDown") and time.time() < pressed:
+                    time.sleep(0.1)
+                if run.events("buttonDown"):
+                    break
+                xdotool("mouseup", 1)
             touch(held)
-            run.wait_until(lambda: run.events("message"), "the page's drag request")
-            time.sleep(1)
+            # The pointer moves once the system's move loop runs: it follows from where it starts.
+            run.wait_until(lambda: run.events("moveLoop"), "the window's move loop")
             for step in range(1, 11):
                 xdotool("mousemove", "--sync", x + 300 + 10 * step, y + 40 + 5 * step)
                 time.sleep(0.05)
-            time.sleep(0.5)
+            deadline = time.time() + 30
+            while wine.session.geometry(window)[:2] != (x + 100, y + 50) and time.time() < deadline:
+                time.sleep(0.1)
         finally:
             xdotool("mouseup", 1)
             touch(held)
@@ -161,6 +172,7 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
         self.assertEqual(run.replies(), {1: OK_NULL, 2: OK_NULL})
         before, after = (report["rect"] for report in run.events("window"))
         self.assertEqual((after[0] - before[0], after[1] - before[1]), (100, 50))
+        self.assertEqual([event["entered"] for event in run.events("moveLoop")], [True, False])
 
 
 class OlderRuntime(unittest.TestCase):

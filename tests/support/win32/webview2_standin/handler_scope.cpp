@@ -11,7 +11,7 @@ namespace {
 // The UI thread's: all objects of one load live on it.
 const char* g_handler = nullptr;
 bool g_reported = false;
-HHOOK g_hook = nullptr;
+HHOOK g_takenMessageHook = nullptr;
 
 LRESULT CALLBACK messageTaken(int code, WPARAM removal, LPARAM message) {
     if (code == HC_ACTION && g_handler != nullptr && !g_reported) {
@@ -20,7 +20,7 @@ LRESULT CALLBACK messageTaken(int code, WPARAM removal, LPARAM message) {
         std::snprintf(name, sizeof name, "0x%04X", reinterpret_cast<const MSG*>(message)->message);
         logEvent("nestedMessageLoop", {{"handler", g_handler}, {"message", name}});
     }
-    return CallNextHookEx(g_hook, code, removal, message);
+    return CallNextHookEx(g_takenMessageHook, code, removal, message);
 }
 
 } // namespace
@@ -36,15 +36,15 @@ HandlerScope::~HandlerScope() {
 }
 
 void watchForNestedLoops() {
-    if (g_hook == nullptr) {
-        g_hook = SetWindowsHookExW(WH_GETMESSAGE, messageTaken, nullptr, GetCurrentThreadId());
+    if (g_takenMessageHook == nullptr) {
+        g_takenMessageHook = SetWindowsHookExW(WH_GETMESSAGE, messageTaken, nullptr, GetCurrentThreadId());
     }
 }
 
 void stopWatching() {
-    if (g_hook != nullptr) {
-        UnhookWindowsHookEx(g_hook);
-        g_hook = nullptr;
+    if (g_takenMessageHook != nullptr) {
+        UnhookWindowsHookEx(g_takenMessageHook);
+        g_takenMessageHook = nullptr;
     }
 }
 

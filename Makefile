@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build package run test check test-windows asan tsan fuzz bench soak format tidy clean
+.PHONY: all deps build package release release-build release-sign run test check test-windows asan tsan fuzz bench soak format tidy clean
 
 all: build
 
@@ -14,6 +14,18 @@ build: deps
 # signing), both in build/release/.
 package: build
 	cmake --build --preset release --target deb linux_archive
+
+# A release from the maker's settings file: `RELEASE=path/to/release.conf make release` builds, signs
+# and checks it on one machine; release-build (no keys) and release-sign (where the keys are) are
+# its two stages (tools/release, README "Cutting a release").
+release: deps
+	tools/release all "$(RELEASE)"
+
+release-build: deps
+	tools/release build "$(RELEASE)"
+
+release-sign:
+	tools/release sign "$(RELEASE)"
 
 run: build
 	tools/run-launcher build/release/tarvel-launcher

@@ -70,3 +70,13 @@ function(launcher_interface name)
   target_include_directories(${name} INTERFACE ${root} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
 endfunction()
+
+# Release builds are reproducible: two clones of one commit in different folders build the same
+# bytes. No clone path goes into a program (file-prefix maps) and the Windows linker writes no time
+# stamp; the dates the packaging writes come from SOURCE_DATE_EPOCH (the last commit's).
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+  if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()

@@ -1,5 +1,7 @@
 ; The installer of the Windows launcher. The packaging step (CMakeLists.txt here) passes VERSION,
-; STAGE (the folder holding the stamped tarvel-launcher.exe) and OUTFILE.
+; STAGE (the folder holding the stamped tarvel-launcher.exe), OUTFILE, PUBLISHER (the maker's name
+; in the system's list of programs) and, when the maker has a web address, ABOUT_URL; `make
+; release` also SIGN, a command that Authenticode-signs the file it is given in place.
 ;
 ; Besides NSIS's own /S (silent) and /D=folder (last, unquoted), it takes what the launcher's
 ; update hand-over passes:
@@ -10,6 +12,13 @@
 Target amd64-unicode
 SetCompressor /SOLID lzma
 
+; The uninstaller that the installer writes is signed as it is built into the installer, then the
+; installer itself.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
+
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include MUI2.nsh
@@ -18,6 +27,13 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\com.tarvel.launcher"
 ; Where the Evergreen WebView2 Runtime records its version ("pv"), per machine or per user.
 !define WEBVIEW2_CLIENT "Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+!ifndef PUBLISHER
+  !define PUBLISHER "Тарвель"
+!endif
+; The old launcher may still be ending when its update starts (a slow machine, an antivirus scan
+; at exit): its files cannot be written until it has. Waited for in steps of 100 ms, 30 s in all.
+!define WAIT_STEPS 300
+!define BUSY_TEXT "Лаунчер «Тарвель» ещё запущен, и его файлы нельзя заменить. Закройте лаунчер и нажмите «Повторить». «Отмена» оставит всё как есть."
 !define NO_RUNTIME_TEXT "Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и запустите лаунчер снова."
 
 Name "Тарвель"
@@ -27,6 +43,8 @@ InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 RequestExecutionLevel user
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
+; The files keep no build-time dates, so one release always makes the same installer.
+SetDateSave off
 
 Var Passive
 Var Restart
@@ -76,20 +94,94 @@ Function SkipWhenPassive
   ${EndIf}
 FunctionEnd
 
+; Waits until the installed program and loader can be opened for writing (a running program's
+; file cannot); files that do not exist, as on a new install, are not waited for. After the bound
+; the player closes the launcher and retries, or cancels: the run ends with status 2 and every
+; file stays as it was. Silent runs cancel.
+!macro WAIT_FOR_FILES un
+; $1 becomes "busy" when the file $0 exists and cannot be opened for writing.
+Function ${un}CheckBusy
+  ${If} ${FileExists} $0
+    ClearErrors
+    FileOpen $3 $0 a
+    ${If} ${Errors}
+      StrCpy $1 "busy"
+    ${Else}
+      FileClose $3
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+Function ${un}WaitForFiles
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  StrCpy $2 0
+  ${Do}
+    StrCpy $1 ""
+    StrCpy $0 "$INSTDIR\tarvel-launcher.exe"
+    Call ${un}CheckBusy
+    StrCpy $0 "$INSTDIR\WebView2Loader.dll"
+    Call ${un}CheckBusy
+    ${If} $1 == ""
+      ${Break}
+    ${EndIf}
+    ${If} $2 < ${WAIT_STEPS}
+      IntOp $2 $2 + 1
+      Sleep 100
+    ${Else}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${BUSY_TEXT}" /SD IDCANCEL IDRETRY retry
+      SetErrorLevel 2
+      Quit
+      retry:
+      StrCpy $2 0
+    ${EndIf}
+  ${Loop}
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro WAIT_FOR_FILES ""
+!insertmacro WAIT_FOR_FILES "un."
+
+; Writes a staged file under a temporary name in the install folder and renames it over the old
+; one in one step, so that a write that fails leaves the old file whole.
+!macro REPLACE_FILE name
+  File "/oname=${name}.new" "${STAGE}/${name}"
+  System::Call 'kernel32::MoveFileExW(w "$INSTDIR\${name}.new", w "$INSTDIR\${name}", i 9) i .r0'
+  ${If} $0 == 0
+    Delete "$INSTDIR\${name}.new"
+    Abort "Не удалось заменить $INSTDIR\${name}"
+  ${EndIf}
+!macroend
+
 Section "Install"
   SetOutPath "$INSTDIR"
-  File "${STAGE}/tarvel-launcher.exe"
-  File "${STAGE}/WebView2Loader.dll"
+  Call WaitForFiles
+  !insertmacro REPLACE_FILE "tarvel-launcher.exe"
+  !insertmacro REPLACE_FILE "WebView2Loader.dll"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Тарвель.lnk" "$INSTDIR\tarvel-launcher.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Тарвель"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\tarvel-launcher.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+!ifdef ABOUT_URL
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${ABOUT_URL}"
+!else
+  DeleteRegValue HKCU "${UNINSTALL_KEY}" "URLInfoAbout"
+!endif
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; In KiB, of the files in the install folder, as the system's list shows it.
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   Call CheckWebView2Runtime
 SectionEnd
 
@@ -102,6 +194,7 @@ FunctionEnd
 ; The launcher's own data (the fetch cookies in the local application-data folder) is the user's
 ; and stays.
 Section "Uninstall"
+  Call un.WaitForFiles
   Delete "$INSTDIR\tarvel-launcher.exe"
   Delete "$INSTDIR\WebView2Loader.dll"
   Delete "$INSTDIR\uninstall.exe"

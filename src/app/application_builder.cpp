@@ -7,6 +7,7 @@
 #include "config/permission_set.hpp"
 #include "facilities/window_facility.hpp"
 #include "runtime/main_thread.hpp"
+#include "runtime/program_log.hpp"
 #include "shell/shell.hpp"
 
 #include <stdexcept>
@@ -62,6 +63,7 @@ int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
     (void)dispatcher.registerFacility("window",
                                       std::make_shared<facilities::WindowFacility>(shell::findWindow));
     const bridge::Bridge bridge(dispatcher, bridge::generateCallKey());
+    runtime::hideFromLog(bridge.callKey());
 
     AppHandle handle{&context, std::vector<std::string>(argv, argv + argc)};
     shell::ShellHooks hooks;

@@ -1,5 +1,8 @@
 #include "app/exit_cleanup.hpp"
 
+#include "runtime/program_log.hpp"
+
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -37,6 +40,7 @@ void runExitCleanUp() {
     }
     (void)std::fflush(stdout);
     (void)std::fflush(stderr);
+    runtime::drainProgramLog(std::chrono::milliseconds(250));
 }
 
 } // namespace launcher::app

@@ -10,6 +10,9 @@
 #include "facilities/opener_facility.hpp"
 #include "facilities/updater_facility.hpp"
 #include "platform/executable.hpp"
+#include "platform/known_folders.hpp"
+#include "platform/standard_output.hpp"
+#include "runtime/program_log.hpp"
 #include "runtime/sized_thread.hpp"
 #include "shell/shell.hpp"
 #include "update/updater_settings.hpp"
@@ -32,8 +35,7 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
 }
 
 [[noreturn]] void fatalStop(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
+    platform::writeStandardErrorLine(message);
     std::exit(fatalExitStatus);
 }
 
@@ -83,6 +85,11 @@ bool applicationEnding() {
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     // Standard output may be closed or a broken pipe; progress lines must never kill the launcher.
     platform::ensureStandardStreams();
+    // What the program prints also goes to its log, for a player asking for help (the Windows
+    // program has no console). No folder for it: no log, and nothing else changes.
+    if (auto folder = platform::applicationStateFolder(launcherConfig().identifier)) {
+        runtime::startProgramLog(*folder / "launcher.log");
+    }
 
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.

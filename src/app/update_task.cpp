@@ -7,11 +7,9 @@
 #include "platform/standard_output.hpp"
 #include "runtime/line_writer_thread.hpp"
 #include "runtime/worker_pool.hpp"
-#include "update/task_output.hpp"
 #include "update/update_task.hpp"
 
 #include <chrono>
-#include <cstdio>
 
 namespace launcher::app {
 
@@ -37,19 +35,25 @@ void updateSetupHook(const AppHandle& handle) {
                                     update::runningApplication(config.productName, config.version,
                                                                handle.arguments, platform::executablePath(),
                                                                runExitCleanUp)};
-    update::UpdateTaskServices services{
-        sharedHttpClient(),
-        runtime::WorkerPool::shared(),
-        update::systemInstallServices(),
-        [](std::string_view line) { progressLines().post(std::string(line)); },
-        [](std::string_view line) {
-            // A check or download cut short by the application's end is not a failure to report.
-            if (!applicationEnding()) {
-                update::writeLine(stderr, line);
-            }
-        },
-        showUpdateProgress,
-        atExitCleanUp};
+    update::UpdateTaskServices services{sharedHttpClient(),
+                                        runtime::WorkerPool::shared(),
+                                        update::systemInstallServices(),
+                                        [](std::string_view line, update::LineWeight weight) {
+                                            if (weight == update::LineWeight::Milestone) {
+                                                platform::copyOutputLine(platform::OutputStream::Output,
+                                                                         line);
+                                            }
+                                            progressLines().post(std::string(line));
+                                        },
+                                        [](std::string_view line) {
+                                            // A check or download cut short by the application's end is not a
+                                            // failure to report.
+                                            if (!applicationEnding()) {
+                                                platform::writeStandardErrorLine(line);
+                                            }
+                                        },
+                                        showUpdateProgress,
+                                        atExitCleanUp};
     update::spawnUpdateTask(std::move(inputs), std::move(services));
 }
 

@@ -4,6 +4,7 @@
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
 #include "platform/private_file.hpp"
+#include "platform/standard_output.hpp"
 #include "runtime/thread_name.hpp"
 
 #include <climits>
@@ -62,7 +63,7 @@ CURLSH* newCookieShare() {
 } // namespace
 
 struct HttpClient::Impl {
-    Impl();
+    explicit Impl(TestHooks routing);
     ~Impl();
 
     void run();
@@ -94,7 +95,7 @@ struct HttpClient::Impl {
     std::thread thread;
 };
 
-HttpClient::Impl::Impl() : hooks(readTestHooks()) {
+HttpClient::Impl::Impl(TestHooks routing) : hooks(std::move(routing)) {
     initialiseCurl();
     multi = curl_multi_init();
     if (multi == nullptr) {
@@ -108,7 +109,7 @@ HttpClient::Impl::Impl() : hooks(readTestHooks()) {
         try {
             run();
         } catch (const std::exception& error) {
-            (void)std::fprintf(stderr, "HTTP client thread failed: %s\n", error.what());
+            platform::writeStandardErrorLine(std::string("HTTP client thread failed: ") + error.what());
             std::abort();
         }
     });
@@ -165,9 +166,8 @@ void HttpClient::Impl::run() {
         left.swap(commands);
     }
     for (Command& command : left) {
-        if (auto* start = std::get_if<StartCommand>(&command);
-            start != nullptr && start->handlers.onComplete) {
-            start->handlers.onComplete(std::unexpected(stoppedError()));
+        if (auto* start = std::get_if<StartCommand>(&command)) {
+            detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(stoppedError()));
         }
     }
     while (!transfers.empty()) {
@@ -272,7 +272,9 @@ CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
     return share;
 }
 
-HttpClient::HttpClient() : m_impl(std::make_unique<Impl>()) {}
+HttpClient::HttpClient() : HttpClient(readTestHooks()) {}
+
+HttpClient::HttpClient(TestHooks routing) : m_impl(std::make_unique<Impl>(std::move(routing))) {}
 
 HttpClient::~HttpClient() {
     stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/http_request.hpp"
+#include "net/test_hooks.hpp"
 
 #include <memory>
 
@@ -17,6 +18,9 @@ class HttpClient {
 public:
     // Starts the I/O thread.
     HttpClient();
+    // The same, with the CA file and connect-to entries given whatever the build: for the makers'
+    // feed check, which serves an output folder to itself on loopback with a certificate of its own.
+    explicit HttpClient(TestHooks routing);
     // Stops the I/O thread (see stop()).
     ~HttpClient();
 

@@ -89,8 +89,9 @@ enum class BodyFlow : std::uint8_t { Proceed, Pause };
 // Called on the I/O thread, in this order: onHead at most once (the final response, never a
 // redirect that is followed), onBody for each piece of the body in order, onComplete exactly once
 // for every started transfer. A piece answered with BodyFlow::Pause is taken; the transfer then
-// receives nothing more until HttpClient::resume. Handlers must be quick and must not throw; they
-// may call start, resume and cancel, but not stop.
+// receives nothing more until HttpClient::resume. Handlers must be quick; they may call start,
+// resume and cancel, but not stop. An exception from onHead or onBody ends the transfer with that
+// error; one from onComplete given a success calls onComplete a second time, with that error.
 struct Handlers {
     std::function<void(const ResponseHead&)> onHead;
     std::function<BodyFlow(std::span<const std::uint8_t>)> onBody;

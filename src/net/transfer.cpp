@@ -3,6 +3,7 @@
 #include "encoding/ascii_case.hpp"
 #include "encoding/utf8_path.hpp"
 #include "net/curl_url.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/system_proxy.hpp"
 
 #include <algorithm>
@@ -355,11 +356,36 @@ void Transfer::complete(std::expected<void, TransferError> outcome) {
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
     }
-    if (m_handlers.onComplete) {
-        auto onComplete = std::move(m_handlers.onComplete);
-        m_handlers = {};
-        onComplete(std::move(outcome));
+    auto onComplete = std::move(m_handlers.onComplete);
+    m_handlers = {};
+    callCompletion(m_id, onComplete, std::move(outcome));
+}
+
+void callCompletion(TransferId id, const std::function<void(std::expected<void, TransferError>)>& onComplete,
+                    std::expected<void, TransferError> outcome) {
+    if (!onComplete) {
+        return;
     }
+    const bool succeeded = outcome.has_value();
+    std::string failure;
+    try {
+        onComplete(std::move(outcome));
+        return;
+    } catch (const std::exception& error) {
+        failure = std::string("completion handler failed: ") + error.what();
+    }
+    // The handler broke off on a success: it hears the error instead, as it would from onHead or
+    // onBody, so that whoever waits for this transfer learns that it failed. A handler that fails on
+    // an error as well has nobody left to tell but standard error.
+    if (succeeded) {
+        try {
+            onComplete(std::unexpected(TransferError{TransferErrorKind::Network, failure}));
+            return;
+        } catch (const std::exception& error) {
+            failure += std::string("; again on its error: ") + error.what();
+        }
+    }
+    platform::writeStandardErrorLine("HTTP transfer " + std::to_string(id) + ": " + failure);
 }
 
 } // namespace launcher::net::detail

@@ -15,6 +15,12 @@ struct TransferSettings {
     CURLSH* cookieShare = nullptr; // for the request's cookie jar, if it has one
 };
 
+// Calls a transfer's completion handler on the I/O thread, which nothing it throws may end: a
+// handler that throws on a success is called again with the error; what it throws then, or on an
+// error, is written on standard error.
+void callCompletion(TransferId id, const std::function<void(std::expected<void, TransferError>)>& onComplete,
+                    std::expected<void, TransferError> outcome);
+
 // One request on the I/O thread: its easy handle, the hops of its redirects, and the calls to its
 // handlers. The client adds the handle to its multi handle and reports each hop's end here.
 class Transfer {

@@ -12,6 +12,11 @@ namespace launcher::platform {
 // Windows, $XDG_DATA_HOME (else ~/.local/share) on Linux, joined with the identifier. Not created.
 std::expected<std::filesystem::path, std::string> applicationDataFolder(std::string_view identifier);
 
+// The per-user folder for what the application `identifier` keeps about its runs (its log): the
+// same folder as applicationDataFolder on Windows, $XDG_STATE_HOME (else ~/.local/state) on Linux,
+// joined with the identifier. Not created.
+std::expected<std::filesystem::path, std::string> applicationStateFolder(std::string_view identifier);
+
 // The user's temporary directory.
 std::expected<std::filesystem::path, std::string> temporaryDirectory();
 

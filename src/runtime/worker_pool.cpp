@@ -1,9 +1,10 @@
 #include "runtime/worker_pool.hpp"
 
+#include "platform/standard_output.hpp"
 #include "runtime/thread_name.hpp"
 
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <thread>
 
 namespace launcher::runtime {
@@ -37,9 +38,9 @@ void WorkerPool::workLoop() {
         try {
             task();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "task failed: %s\n", error.what());
+            platform::writeStandardErrorLine(std::string("task failed: ") + error.what());
         } catch (...) {
-            std::fprintf(stderr, "task failed with an unknown error\n");
+            platform::writeStandardErrorLine("task failed with an unknown error");
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "encoding/ascii_case.hpp"
 #include "encoding/utf8_path.hpp"
 #include "net/content_length.hpp"
+#include "platform/mapped_file.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"
 #include "update/package_verifier.hpp"
@@ -11,10 +12,10 @@
 #include "update/transfer_rules.hpp"
 #include "update/updater_request.hpp"
 
-#include <fstream>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace launcher::update {
 
@@ -30,6 +31,8 @@ struct Download {
     net::BodyFlow onBody(std::span<const std::uint8_t> piece);
     void fail(UpdaterError error);
     std::expected<void, UpdaterError> verify();
+    // The download's result once the file is closed: verified, or refused and removed.
+    std::expected<DownloadedPackage, UpdaterError> conclude(std::expected<void, UpdaterError> closed);
     bool prehashed() const { return verifier && verifier->algorithm() == SignatureAlgorithm::Prehashed; }
 
     net::HttpClient& http;
@@ -80,19 +83,6 @@ void Download::fail(UpdaterError error) {
     }
 }
 
-// A legacy signature covers the bytes themselves, so its package is read back whole.
-std::expected<std::vector<std::uint8_t>, UpdaterError> readBack(const std::filesystem::path& file,
-                                                                std::uint64_t size) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || in.peek() != std::ifstream::traits_type::eof()) {
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(file)});
-    }
-    return bytes;
-}
-
 std::expected<void, UpdaterError> Download::verify() {
     if (!verifier) {
         return std::unexpected(std::move(verifier.error()));
@@ -101,14 +91,58 @@ std::expected<void, UpdaterError> Download::verify() {
     if (prehashed()) {
         verified = verifier->finish();
     } else {
-        auto bytes = readBack(writer->file(), received);
-        verified = bytes ? verifier->verify(*bytes) : std::unexpected(std::move(bytes.error()));
+        // A legacy signature covers the bytes themselves: they are read through a mapping of the
+        // file, which the system pages in and out, never as a copy of up to the largest package.
+        const auto mapped = platform::MappedFile::open(writer->file());
+        if (!mapped || mapped->bytes().size() != received) {
+            return std::unexpected(
+                UpdaterError{UpdaterErrorKind::Io, "failed to read " + encoding::pathToUtf8(writer->file()) +
+                                                       (mapped ? std::string() : ": " + mapped.error())});
+        }
+        verified = verifier->verify(mapped->bytes());
     }
     if (!verified) {
         return verified;
     }
     return checkSignedVersion(verifier->trustedComment(), version);
 }
+
+std::expected<DownloadedPackage, UpdaterError> Download::conclude(std::expected<void, UpdaterError> closed) {
+    try {
+        if (closed) {
+            closed = verify();
+            if (!closed) {
+                // The writer removed the file of a failed close; a refused package is removed here.
+                discardFile(writer->file());
+            }
+        }
+    } catch (const std::exception& error) {
+        discardFile(writer->file());
+        closed = std::unexpected(
+            UpdaterError{UpdaterErrorKind::Io, std::string("failed to verify the package: ") + error.what()});
+    }
+    if (!closed) {
+        return std::unexpected(std::move(closed.error()));
+    }
+    return DownloadedPackage{writer->file(), received};
+}
+
+// `done` once, from whichever path reaches it first: the download's own end, or the one taken when
+// something threw on the way (a failed allocation, say), so that the caller always hears.
+class SettleOnce {
+public:
+    explicit SettleOnce(PackageDone done) : m_done(std::move(done)) {}
+
+    void operator()(std::expected<DownloadedPackage, UpdaterError> result) {
+        if (!m_settled.exchange(true)) {
+            m_done(std::move(result));
+        }
+    }
+
+private:
+    PackageDone m_done;
+    std::atomic<bool> m_settled = false;
+};
 
 // A package named by a plain-http address could be watched or held up on the way, even though its
 // signature still holds; only the settings' explicit permission allows it, as for the feed.
@@ -158,29 +192,26 @@ AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool
     http.start(download->transfer, std::move(*request),
                {[download](const net::ResponseHead& head) { download->onHead(head); },
                 [download](std::span<const std::uint8_t> piece) { return download->onBody(piece); },
-                [download, done = std::move(done)](std::expected<void, net::TransferError> outcome) {
-                    std::optional<UpdaterError> failure = std::move(download->failure);
-                    if (!failure && !outcome) {
-                        failure = transferError(download->url, outcome.error().message);
+                [download, settle = std::make_shared<SettleOnce>(std::move(done))](
+                    std::expected<void, net::TransferError> outcome) {
+                    try {
+                        std::optional<UpdaterError> failure = std::move(download->failure);
+                        if (!failure && !outcome) {
+                            failure = transferError(download->url, outcome.error().message);
+                        }
+                        if (!failure && download->progress.onFinished) {
+                            download->progress.onFinished();
+                        }
+                        download->writer->close(std::move(failure),
+                                                [download, settle](std::expected<void, UpdaterError> closed) {
+                                                    (*settle)(download->conclude(std::move(closed)));
+                                                });
+                    } catch (const std::exception& error) {
+                        download->writer->abandon(); // removes the file
+                        (*settle)(std::unexpected(UpdaterError{
+                            UpdaterErrorKind::Io,
+                            std::string("the download could not be completed: ") + error.what()}));
                     }
-                    if (!failure && download->progress.onFinished) {
-                        download->progress.onFinished();
-                    }
-                    download->writer->close(
-                        std::move(failure), [download, done](std::expected<void, UpdaterError> closed) {
-                            if (closed) {
-                                closed = download->verify();
-                                if (!closed) {
-                                    // The writer removed the file of a failed close; a refused package is removed here.
-                                    discardFile(download->writer->file());
-                                }
-                            }
-                            if (!closed) {
-                                done(std::unexpected(std::move(closed.error())));
-                                return;
-                            }
-                            done(DownloadedPackage{download->writer->file(), download->received});
-                        });
                 }});
     return [weak = std::weak_ptr<Download>(download)] {
         if (const auto ended = weak.lock()) {

@@ -2,6 +2,15 @@
 
 namespace launcher::update {
 
+bool ProgressMilestones::admit(std::uint64_t received, std::optional<std::uint64_t> total) {
+    const std::uint64_t tenths = total ? wholePercent(received, *total) / 10 : 0;
+    if (m_tenths && tenths <= *m_tenths) {
+        return false;
+    }
+    m_tenths = tenths;
+    return true;
+}
+
 std::uint64_t wholePercent(std::uint64_t received, std::uint64_t total) {
     if (received >= total) {
         return 100;

@@ -25,6 +25,16 @@ private:
     std::optional<Clock::time_point> m_shownAt;
 };
 
+// The progress lines worth keeping in a log, where thousands of them would push everything else
+// out: the first, then one each time another tenth of a known total is in (the last among them).
+class ProgressMilestones {
+public:
+    bool admit(std::uint64_t received, std::optional<std::uint64_t> total);
+
+private:
+    std::optional<std::uint64_t> m_tenths; // of the last line admitted
+};
+
 // The whole percent of `total` that `received` makes, at most 100; 0 of an empty total is 100.
 std::uint64_t wholePercent(std::uint64_t received, std::uint64_t total);
 

@@ -17,12 +17,14 @@ namespace launcher::update {
 namespace {
 
 // What the steps of one run share: the services, the running total of package bytes and the
-// throttle of the window's reports, which only the chunk callback touches, one piece after the other.
+// throttle of the window's reports and the log's milestones, which only the chunk callback touches, one
+// piece after the other.
 struct TaskState {
     UpdateTaskServices services;
     TaskEnded ended;
     std::uint64_t downloaded = 0;
     ProgressThrottle throttle{};
+    ProgressMilestones milestones{};
 
     void show(const UpdateProgress& progress) const {
         if (services.showProgress) {
@@ -63,12 +65,14 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
     DownloadProgress progress{
         [state](std::uint64_t length, std::optional<std::uint64_t> total) {
             state->downloaded += length;
-            state->services.printLine(progressLine(state->downloaded, total));
+            const bool milestone = state->milestones.admit(state->downloaded, total);
+            state->services.printLine(progressLine(state->downloaded, total),
+                                      milestone ? LineWeight::Milestone : LineWeight::Step);
             if (state->throttle.admit(state->downloaded, total, ProgressThrottle::Clock::now())) {
                 state->show({UpdatePhase::Downloading, state->downloaded, total});
             }
         },
-        [state] { state->services.printLine("download finished"); }};
+        [state] { state->services.printLine("download finished", LineWeight::Milestone); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
     // Set by whichever comes first: the download's end or the application's.
     auto settled = std::make_shared<std::atomic<bool>>(false);

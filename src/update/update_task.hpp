@@ -22,11 +22,15 @@ struct UpdateTaskInputs {
     ApplicationIdentity application;
 };
 
+enum class LineWeight : std::uint8_t { Milestone, Step };
+
 struct UpdateTaskServices {
     net::HttpClient& http;
     runtime::WorkerPool& pool;
     InstallServices install;
-    std::function<void(std::string_view)> printLine;     // standard output
+    // Standard output. A line of `LineWeight::Step` is one of a download's many progress lines
+    // between its milestones (ProgressMilestones), which a log leaves out.
+    std::function<void(std::string_view, LineWeight)> printLine;
     std::function<void(std::string_view)> reportFailure; // standard error: failures and notices
     // The window's view of the download (may be empty): the start, progress at most once per whole
     // percent (or per ProgressThrottle interval), "installing" just before the installation, and

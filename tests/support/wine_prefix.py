@@ -8,6 +8,7 @@ edits user.reg itself, and starts Windows programs through the `wine` it finds o
         prefix.settings()                      # {"launch2.ip": "...", ...} of Software\\RAGE-MP
         parse_hive(prefix.hive())              # every key and value; ValueError if malformed
         prefix.wine_runs()                     # [["start", "/d", "C:\\RAGEMP", ...], ...]
+        prefix.wine_environment()              # {"NAME": "value", ...} of the last run
 """
 
 import os
@@ -34,6 +35,7 @@ TAIL = r"""
 """
 
 STAND_IN_WINE = """#!/bin/sh
+env > '{record}-env'
 { for a in "$@"; do printf 'arg=%s\\n' "$a"; done; echo end; } >> '{record}'
 """
 
@@ -176,6 +178,11 @@ class WinePrefix:
             name, _, value = line.partition('"=')
             values[_unquote(name + '"')] = _unquote(value) if value.startswith('"') else value
         return values
+
+    def wine_environment(self):
+        """The environment of the last run of the stand-in `wine`."""
+        with open(self.record + "-env", encoding="utf-8", errors="replace") as lines:
+            return dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
 
     def wine_runs(self):
         """The arguments of every run of the stand-in `wine`, in order."""

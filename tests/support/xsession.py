@@ -72,6 +72,7 @@ class XSession:
             XDG_DATA_HOME=os.path.join(self.scratch, "data"),
             XDG_CACHE_HOME=os.path.join(self.scratch, "cache"),
             XDG_CONFIG_HOME=os.path.join(self.scratch, "config"),
+            XDG_STATE_HOME=os.path.join(self.scratch, "state"),
             XDG_RUNTIME_DIR=os.path.join(self.scratch, "runtime"),
             NO_AT_BRIDGE="1",
         )

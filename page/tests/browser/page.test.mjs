@@ -1,87 +1,12 @@
-// The built page in Debian's Chromium, with a stand-in for the host's side of the bridge.
-// Run through `npm run test:browser`, which builds the page with the settings used here.
+// The page's frame, document and server list in Chromium.
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { chromium } from 'playwright-core';
+import { describe, test } from 'node:test';
 import { decodePng } from './png.mjs';
-import { standInHost } from './stand-in-host.mjs';
-import { serveBuild } from './static-server.mjs';
+import { buildDir, expectStyle, feed, openPage, outputDir, rect, settings, shot, useBrowser } from './session.mjs';
 
-const buildDir = process.env.TARVEL_PAGE_BUILD;
-const outputDir = process.env.TARVEL_TEST_OUTPUT;
-if (!buildDir || !outputDir) throw new Error('run the browser tests with `npm run test:browser`');
-const settings = JSON.parse(process.env.TARVEL_TEST_SETTINGS);
-mkdirSync(outputDir, { recursive: true });
-
-let browser;
-let server;
-let profile;
-
-before(async () => {
-  server = await serveBuild(buildDir);
-  // launch() gives every run a fresh temporary profile of its own; this folder holds its downloads.
-  profile = mkdtempSync(join(tmpdir(), 'tarvel-page-'));
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    downloadsPath: profile,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--no-first-run',
-      '--disable-sync',
-    ],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profile) rmSync(profile, { recursive: true, force: true });
-});
-
-const feed = (rows) => ({ status: 200, body: JSON.stringify(rows) });
-
-async function openPage({ path = '/', host = {} } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  const page = await context.newPage();
-  const consoleErrors = [];
-  const requests = [];
-  page.on('console', (message) => message.type() === 'error' && consoleErrors.push(message.text()));
-  page.on('pageerror', (error) => consoleErrors.push(`page error: ${error.message}`));
-  page.on('response', (response) => requests.push({ url: new URL(response.url()).pathname, type: response.headers()['content-type'] }));
-  await page.addInitScript(standInHost, host);
-  await page.goto(server.origin + path);
-  await page.waitForSelector(path === '/' ? '.server' : 'h1');
-  return { page, consoleErrors, requests, calls: () => page.evaluate(() => window.__hostCalls), close: () => context.close() };
-}
-
-const rect = (page, selector) =>
-  page.$eval(selector, (element) => {
-    const { left, top, right, bottom } = element.getBoundingClientRect();
-    return { left, top, right, bottom };
-  });
-
-// Waits until the computed value settles on the expected one (transitions run 0.1 to 0.2 s).
-async function expectStyle(page, selector, property, expected) {
-  try {
-    await page.waitForFunction(
-      ([s, p, e]) => getComputedStyle(document.querySelector(s))[p] === e,
-      [selector, property, expected],
-      { timeout: 3000 },
-    );
-  } catch {
-    const actual = await page.$eval(selector, (element, p) => getComputedStyle(element)[p], property);
-    assert.equal(actual, expected, `${selector} ${property}`);
-  }
-}
-
-const shot = (page, name) => page.screenshot({ path: join(outputDir, name), omitBackground: true });
+useBrowser();
 
 describe('document', () => {
   test('is the start-up document with preload hints for the start modules and the faces of the first view', async () => {
@@ -267,7 +192,9 @@ describe('server list', () => {
     assert.deepEqual(clipped, [250, 40, true]);
     assert.ok(consoleErrors.includes(text));
     assert.equal((await calls()).some((call) => call.cmd === 'plugin:window|close'), false);
+    // The kept picture shows the button back at rest, not midway through its hover transition.
     await page.mouse.move(640, 300);
+    await expectStyle(page, '.projects__right .server:nth-child(3) .base-button', 'backgroundColor', 'rgba(0, 166, 62, 0.1)');
     await page.evaluate(() => document.fonts.ready);
     await shot(page, 'connect-error.png');
     await close();

@@ -1,7 +1,9 @@
 // Installed with addInitScript before any page script: plays the host's side of the bridge.
-// It records every call and answers the window, http and connect calls from `options`.
+// It records every call and answers the window, http and connect calls from `options`;
+// `window.__hostEmit(event, detail)` plays a host event to the page's listeners.
 export function standInHost(options) {
   const calls = [];
+  const listeners = new Map();
   const bodies = new Map();
   const urls = new Map();
   let nextRid = 1;
@@ -11,8 +13,16 @@ export function standInHost(options) {
   const fail = (value, delay = 0) => new Promise((_, reject) => setTimeout(() => reject(value), delay));
 
   window.__hostCalls = calls;
+  window.__hostEmit = (event, detail) => {
+    for (const handler of listeners.get(event) ?? []) handler(detail);
+  };
   window.__TARVEL__ = {
     metadata: { currentWindow: { label: 'main' }, currentWebview: { label: 'main' } },
+    listen(event, handler) {
+      const handlers = listeners.get(event) ?? new Set();
+      listeners.set(event, handlers.add(handler));
+      return () => handlers.delete(handler);
+    },
     invoke(cmd, args) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? null)) });
       switch (cmd) {

@@ -28,11 +28,12 @@ async function open(path: string, table: AppTable = app) {
   return router;
 }
 
+// The error view is drawn straight into the target; the server list has a heading of its own.
 const shown = () => ({
   frame: target.querySelector('main.container') !== null,
   dragStrip: target.querySelector('[data-tarvel-drag-region]') !== null,
-  status: target.querySelector('h1')?.textContent ?? null,
-  message: target.querySelector('p')?.textContent ?? null,
+  status: target.querySelector(':scope > h1')?.textContent ?? null,
+  message: target.querySelector(':scope > p')?.textContent ?? null,
 });
 
 const failingNode = () => Promise.reject(new Error('module failed to load'));

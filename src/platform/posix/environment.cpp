@@ -14,4 +14,17 @@ std::optional<std::string> environmentVariable(std::string_view name) {
     return std::string(value);
 }
 
+bool environmentVariableIsSet(std::string_view name) {
+    return std::getenv(std::string(name).c_str()) != nullptr;
+}
+
+void setEnvironmentVariable(std::string_view name, const std::optional<std::string>& value) {
+    const std::string key(name);
+    if (value) {
+        setenv(key.c_str(), value->c_str(), 1);
+    } else {
+        unsetenv(key.c_str());
+    }
+}
+
 } // namespace launcher::platform

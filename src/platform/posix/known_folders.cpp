@@ -6,20 +6,34 @@
 
 namespace launcher::platform {
 
-std::expected<std::filesystem::path, std::string> applicationDataFolder(std::string_view identifier) {
+namespace {
+
+// $VARIABLE, else `fallback` under the home folder, joined with the identifier. A relative value is
+// invalid and ignored, as the XDG base directory rules say.
+std::expected<std::filesystem::path, std::string>
+userFolder(std::string_view identifier, const char* variable, const std::filesystem::path& fallback) {
     if (identifier.empty() || identifier == "." || identifier == ".." ||
         identifier.find('/') != std::string_view::npos) {
         return std::unexpected("not a folder name: " + std::string(identifier));
     }
-    // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base directory rules say.
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-        return std::filesystem::path(data) / identifier;
+    if (const char* value = std::getenv(variable); value != nullptr && *value == '/') {
+        return std::filesystem::path(value) / identifier;
     }
     const auto home = homeFolder();
     if (!home) {
         return std::unexpected("no home folder");
     }
-    return *home / ".local" / "share" / identifier;
+    return *home / fallback / identifier;
+}
+
+} // namespace
+
+std::expected<std::filesystem::path, std::string> applicationDataFolder(std::string_view identifier) {
+    return userFolder(identifier, "XDG_DATA_HOME", std::filesystem::path(".local") / "share");
+}
+
+std::expected<std::filesystem::path, std::string> applicationStateFolder(std::string_view identifier) {
+    return userFolder(identifier, "XDG_STATE_HOME", std::filesystem::path(".local") / "state");
 }
 
 std::expected<std::filesystem::path, std::string> temporaryDirectory() {

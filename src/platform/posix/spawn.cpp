@@ -1,5 +1,7 @@
 #include "platform/posix/spawn.hpp"
 
+#include "platform/launcher_environment.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -191,16 +193,26 @@ std::optional<std::string> findExecutable(std::string_view name, std::string_vie
 
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
     const auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
-    std::vector<std::string> result;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string_view current(*entry);
-        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
-                                          [&](const std::string& o) { return nameOf(o) == nameOf(current); });
-        if (!replaced) {
-            result.emplace_back(current);
+    const auto names = [&](const std::vector<std::string>& entries, std::string_view name) {
+        return std::ranges::any_of(entries, [&](const std::string& entry) { return nameOf(entry) == name; });
+    };
+    // What the launcher set for itself goes; the user's own value, if any, comes back.
+    std::vector<std::string> put = overrides;
+    std::vector<std::string> removed;
+    for (const LauncherVariable& own : launcherVariables()) {
+        removed.push_back(own.name);
+        if (own.userValue && !names(overrides, own.name)) {
+            put.push_back(own.name + "=" + *own.userValue);
         }
     }
-    result.insert(result.end(), overrides.begin(), overrides.end());
+    std::vector<std::string> result;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view name = nameOf(*entry);
+        if (!names(put, name) && std::ranges::find(removed, name) == removed.end()) {
+            result.emplace_back(*entry);
+        }
+    }
+    result.insert(result.end(), put.begin(), put.end());
     return result;
 }
 

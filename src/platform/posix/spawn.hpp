@@ -36,8 +36,10 @@ std::expected<void, SpawnError> startDetached(const SpawnCommand& command);
 // taken as they are, when executable.
 std::optional<std::string> findExecutable(std::string_view name, std::string_view path);
 
-// This process's environment with `overrides` ("NAME=value") put in place of, or next to, the
-// entries of the same names.
+// The user's environment with `overrides` ("NAME=value") put in place of, or next to, the entries
+// of the same names: this process's, except that each variable the launcher set for itself
+// (launcher_environment.hpp) has the user's own value again, or is absent. Every program the
+// launcher starts gets its environment from here.
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides);
 
 } // namespace launcher::platform

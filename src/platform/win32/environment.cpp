@@ -32,4 +32,20 @@ std::optional<std::string> environmentVariable(std::string_view name) {
     }
 }
 
+bool environmentVariableIsSet(std::string_view name) {
+    const std::wstring key = utf8ToWide(name);
+    SetLastError(ERROR_SUCCESS);
+    wchar_t probe[1];
+    return GetEnvironmentVariableW(key.c_str(), probe, 1) != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+void setEnvironmentVariable(std::string_view name, const std::optional<std::string>& value) {
+    const std::wstring key = utf8ToWide(name);
+    if (value) {
+        SetEnvironmentVariableW(key.c_str(), utf8ToWide(*value).c_str());
+    } else {
+        SetEnvironmentVariableW(key.c_str(), nullptr);
+    }
+}
+
 } // namespace launcher::platform

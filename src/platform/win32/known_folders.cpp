@@ -30,6 +30,10 @@ std::expected<std::filesystem::path, std::string> applicationDataFolder(std::str
     return path / toWide(*name);
 }
 
+std::expected<std::filesystem::path, std::string> applicationStateFolder(std::string_view identifier) {
+    return applicationDataFolder(identifier);
+}
+
 std::expected<std::filesystem::path, std::string> temporaryDirectory() {
     // The first call answers the size with the NUL, the second the length without it; the folder
     // may change in between, so ask until it fits.

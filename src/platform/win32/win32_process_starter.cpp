@@ -1,5 +1,6 @@
 // The Windows shell's ShellExecuteW.
 #include "platform/process_starter.hpp"
+#include "platform/win32/user_environment_scope.hpp"
 #include "platform/win32/wide_text.hpp"
 
 // clang-format off: the shell headers need <windows.h> before them.
@@ -21,6 +22,7 @@ public:
         const std::wstring file = toWide(request.file);
         const std::wstring parameters = toWide(request.parameters);
         const std::wstring directory = toWide(request.directory);
+        const UserEnvironmentScope userEnvironment;
         const auto result =
             reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, orNull(verb), file.c_str(), orNull(parameters),
                                                     orNull(directory), static_cast<int>(request.show)));

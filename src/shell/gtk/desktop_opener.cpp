@@ -1,4 +1,4 @@
-#include "shell/gtk/engine_settings.hpp"
+#include "platform/launcher_environment.hpp"
 #include "shell/shell.hpp"
 
 #include <gio/gio.h>
@@ -9,8 +9,12 @@ std::expected<void, std::string> openWithDefaultHandler(const std::string& uri) 
     // The handler (a browser, say) gets the user's environment, not the engine settings that were
     // chosen for the launcher's own window.
     GAppLaunchContext* launch = g_app_launch_context_new();
-    for (const std::string& name : gtk::engineVariablesSet()) {
-        g_app_launch_context_unsetenv(launch, name.c_str());
+    for (const platform::LauncherVariable& own : platform::launcherVariables()) {
+        if (own.userValue) {
+            g_app_launch_context_setenv(launch, own.name.c_str(), own.userValue->c_str());
+        } else {
+            g_app_launch_context_unsetenv(launch, own.name.c_str());
+        }
     }
     // GIO hands the URI to the handler as one argument; no shell ever sees it.
     GError* error = nullptr;

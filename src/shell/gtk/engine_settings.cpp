@@ -1,25 +1,15 @@
 #include "shell/gtk/engine_settings.hpp"
 
+#include "platform/launcher_environment.hpp"
 #include "shell/gtk/engine_choice.hpp"
-
-#include <glib.h>
 
 namespace launcher::shell::gtk {
 
 namespace {
 
-std::vector<std::string>& setByUs() {
-    static std::vector<std::string> names;
-    return names;
-}
-
-// A value the user set is kept.
+// A value the user set is kept; programs the launcher starts get the user's environment back.
 void setUnlessSet(const char* name, const char* value) {
-    if (g_getenv(name) != nullptr) {
-        return;
-    }
-    g_setenv(name, value, TRUE);
-    setByUs().emplace_back(name);
+    platform::setLauncherVariable(name, value, platform::UserValue::Kept);
 }
 
 } // namespace
@@ -47,10 +37,6 @@ void prepareEngineEnvironment() {
         // runs them alone.
         setUnlessSet("JSC_useJIT", "false");
     }
-}
-
-const std::vector<std::string>& engineVariablesSet() {
-    return setByUs();
 }
 
 } // namespace launcher::shell::gtk

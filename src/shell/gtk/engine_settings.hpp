@@ -2,17 +2,11 @@
 // only as the libraries' environment variables, which GDK and WebKit read once as they start.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace launcher::shell::gtk {
 
-// Sets the engine's environment variables that the user has not set. Call it before GTK opens the
-// display and before the first web context exists.
+// Sets the engine's environment variables that the user has not set (as launcher variables, which
+// programs the launcher starts do not get). Call it before GTK opens the display and before the
+// first web context exists.
 void prepareEngineEnvironment();
-
-// The variables prepareEngineEnvironment set (not those the user had set): programs the launcher
-// opens for the user get the environment without them.
-const std::vector<std::string>& engineVariablesSet();
 
 } // namespace launcher::shell::gtk

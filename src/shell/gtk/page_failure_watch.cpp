@@ -1,8 +1,8 @@
 #include "shell/gtk/page_failure_watch.hpp"
 
+#include "platform/standard_output.hpp"
 #include "shell/page_failure_policy.hpp"
 
-#include <cstdio>
 #include <string>
 
 namespace launcher::shell::gtk {
@@ -17,8 +17,7 @@ struct Watch {
 // dialog would hold back the window manager's close request for its parent.
 void tellPlayer(WebKitWebView* view, const std::string& label) {
     const std::string text(pageStoppedText);
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    platform::writeStandardErrorLine(text);
     GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
     GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                                GTK_BUTTONS_CLOSE, "%s", text.c_str());

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "platform/win32/com_pointer.hpp"
+#include "webview2.hpp"
 
 #include <windows.h>
-
-#include "webview2.hpp"
 
 namespace launcher::shell::win32 {
 

@@ -1,9 +1,9 @@
 #include "shell/win32/player_message.hpp"
 
 #include "build_settings.hpp"
+#include "platform/standard_output.hpp"
 #include "platform/win32/wide_text.hpp"
 
-#include <cstdio>
 #include <windows.h>
 
 namespace launcher::shell::win32 {
@@ -11,8 +11,9 @@ namespace launcher::shell::win32 {
 void tellPlayer(const char* text) {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     if (error != nullptr && error != INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "%s\n", text);
-        std::fflush(stderr);
+        platform::writeStandardErrorLine(text);
+    } else {
+        platform::copyOutputLine(platform::OutputStream::Error, text); // the log still keeps it
     }
     if constexpr (build::testHooks) {
         // A test sees the text on standard error and must not wait for a click.

@@ -39,8 +39,7 @@ std::wstring loaderPath() {
 
 // A DLL's function by name, as the type the caller knows it by (through the generic function
 // pointer type, which converts to any other without a warning).
-template <typename Function>
-Function exportedFunction(HMODULE module, const char* name) {
+template <typename Function> Function exportedFunction(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
@@ -52,10 +51,11 @@ std::expected<WebView2Loader, LoaderProblem> loadWebView2() {
     if (module == nullptr) {
         return std::unexpected(LoaderProblem::NoLoaderFile);
     }
-    const auto getVersion = exportedFunction<GetVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
+    const auto getVersion =
+        exportedFunction<GetVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
     WebView2Loader loader;
-    loader.createEnvironment =
-        exportedFunction<WebView2Loader::CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
+    loader.createEnvironment = exportedFunction<WebView2Loader::CreateEnvironment>(
+        module, "CreateCoreWebView2EnvironmentWithOptions");
     if (getVersion == nullptr || loader.createEnvironment == nullptr) {
         return std::unexpected(LoaderProblem::NoLoaderFile);
     }

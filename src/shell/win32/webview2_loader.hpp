@@ -2,18 +2,19 @@
 // program's own message rather than the system's loader dialog.
 #pragma once
 
+#include "webview2.hpp"
+
 #include <expected>
 #include <windows.h>
-
-#include "webview2.hpp"
 
 namespace launcher::shell::win32 {
 
 enum class LoaderProblem { NoLoaderFile, NoRuntime };
 
 struct WebView2Loader {
-    using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
-                                                       ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+    using CreateEnvironment =
+        HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
     CreateEnvironment createEnvironment = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "build_settings.hpp"
 #include "encoding/utf16.hpp"
 #include "platform/known_folders.hpp"
+#include "platform/launcher_environment.hpp"
 #include "platform/win32/com_object.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "runtime/main_thread.hpp"
@@ -103,10 +104,18 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
                 failWithoutView(state, *opened, FAILED(result) ? result : E_UNEXPECTED);
                 return S_OK;
             }
+            // A view whose scripts cannot be added has no bridge: as good as no view.
             opened->view = std::make_unique<WebView>(
                 environmentPointer, ComPointer<ICoreWebView2Controller>::share(controller), *opened->window,
-                state.hooks, allowedPageOrigins(state.config), startUrl(state.config));
-            viewMade(state);
+                state.hooks, allowedPageOrigins(state.config), startUrl(state.config),
+                [&state, opened](bool started) {
+                    if (started) {
+                        viewMade(state);
+                    } else {
+                        // Scripts the runtime would not add: not a missing runtime.
+                        failWithoutView(state, *opened, E_FAIL);
+                    }
+                });
             return S_OK;
         });
     opened->window->show();
@@ -159,7 +168,10 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const auto dataFolder = platform::applicationDataFolder(config.identifier);
     const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
     // Transparent from the first frame: the property set later would leave a white flash.
-    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"0");
+    if (pageBackground().A == 0) {
+        platform::setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0",
+                                      platform::UserValue::Replaced);
+    }
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {

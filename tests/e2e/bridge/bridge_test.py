@@ -162,6 +162,12 @@ class PageCalls(unittest.TestCase):
     def invoke(self, command, args):
         return self.driver.execute_async(INVOKE, command, args)
 
+    def assert_users_environment(self, variables):
+        """A started program gets none of the engine variables the launcher set for its own window,
+        and the one the user set as they set it."""
+        self.assertEqual([name for name in ("GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "JSC_useJIT") if name in variables], [])
+        self.assertEqual(variables.get("WEBKIT_DISABLE_DMABUF_RENDERER"), "1")
+
     def assert_host_untouched(self, hive_before):
         self.assertEqual(self.prefix.hive(), hive_before)
         self.assertEqual(len(self.prefix.wine_runs()), self.runs_before, "the updater was started")
@@ -172,6 +178,7 @@ class PageCalls(unittest.TestCase):
             "launch2.ip": "v2.korvan.invalid", "launch2.port": "22005", "launch2.params": "Tarvel Launcher",
             "other": "dword:00000007", "rage_path": RAGE_PATH})
         self.assertEqual(self.prefix.wine_runs()[self.runs_before:], [UPDATER_START])
+        self.assert_users_environment(self.prefix.wine_environment())
 
     def test_refused_and_malformed_calls_reject_with_plain_text(self):
         cases = [
@@ -291,7 +298,6 @@ class PageCalls(unittest.TestCase):
         self.assert_host_alive()
 
     def test_a_url_opens_with_the_users_environment(self):
-        # The handler gets none of the engine variables the launcher set for its own window.
         url = "https://example.invalid/news?a=1&b=2"
         self.assertEqual(self.invoke("plugin:opener|open_url", {"url": url}), {"resolved": None})
         recorded = os.path.join(self.session.scratch, "opened-env")
@@ -302,8 +308,7 @@ class PageCalls(unittest.TestCase):
             variables = dict(line.rstrip("\n").split("=", 1) for line in lines if "=" in line)
         with open(os.path.join(self.session.scratch, "opened-url"), encoding="utf-8") as opened:
             self.assertEqual(opened.read(), url)
-        self.assertEqual([name for name in ("GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "JSC_useJIT") if name in variables], [])
-        self.assertEqual(variables.get("WEBKIT_DISABLE_DMABUF_RENDERER"), "1")
+        self.assert_users_environment(variables)
 
     def test_calls_after_a_navigation_elsewhere(self):
         hive = self.prefix.hive()

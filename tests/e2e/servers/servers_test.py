@@ -10,6 +10,7 @@ import unittest
 
 from feed_server import FeedServer
 from screen_image import ScreenImage
+from server_cards import CARDS, OFFLINE, ONLINE, card_state
 from wine_prefix import WinePrefix, hive_text
 from xsession import XSession, stop
 
@@ -17,27 +18,8 @@ LAUNCHER = os.environ["LAUNCHER_BINARY"]
 TITLE = "^Тарвель$"
 RAGE_PATH = r"C:\RAGEMP"
 
-ONLINE, OFFLINE = "00a63e", "fb2c36"
-BADGE = {"v": "00a63e", "cr": "ffb110"}
-# The server cards' top left corners in the window (CSS pixels), by the page's fixed layout. A
-# card is 226 wide: its title row (dot, name, badge) lies 8 to 48 below its top, its button below.
-CARDS = {
-    "cr.tarvel.invalid": (364, 316),
-    "v1.korvan.invalid": (690, 309),
-    "v2.korvan.invalid": (690, 413),
-    "v3.korvan.invalid": (690, 517),
-}
 BANNER = (478, 632, 324, 58)  # the error banner's box in the window
 ERROR_ICON, ERROR_TEXT = "93000a", "d4d2d1"
-
-
-def card_state(image, left, top):
-    """(dot colour, badge colour or None) of one card: the dot is the title row's leftmost mark; a
-    badge is a filled pill in the row, far more pixels of its colour than the dot's few."""
-    x, y, width, height = left + 8, top + 8, 210, 40
-    dot = image.leftmost((ONLINE, OFFLINE), x, y, width, height)
-    badges = [project for project, colour in BADGE.items() if image.count(colour, x, y, width, height) > 100]
-    return dot, badges[0] if len(badges) == 1 else (badges or None)
 
 
 class ServerList(unittest.TestCase):

@@ -87,9 +87,32 @@ def executable_of(pid):
         return None
 
 
+# What the launcher sets for its own web view when the user has not.
+ENGINE_VARIABLES = ("GDK_GL", "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_WEB_RENDER_DEVICE_FILE", "JSC_useJIT")
+
+
+def environment_of(pid):
+    """The environment the process was started with."""
+    with open(f"/proc/{pid}/environ", "rb") as environ:
+        return dict(entry.decode(errors="replace").split("=", 1) for entry in environ.read().split(b"\0") if b"=" in entry)
+
+
 def arguments_of(pid):
     with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
         return [a.decode() for a in cmdline.read().split(b"\0")[:-1]]
+
+
+LOGGED = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (out|err): (.*)")
+
+
+def log_lines(session):
+    """The launcher's log as (stream, line) pairs, each line checked for its time stamp."""
+    path = os.path.join(session.env["XDG_STATE_HOME"], "com.tarvel.launcher", "launcher.log")
+    with open(path, encoding="utf-8") as log:
+        lines = log.read().splitlines()
+    matches = [LOGGED.fullmatch(line) for line in lines]
+    assert all(matches), [line for line, match in zip(lines, matches) if not match]
+    return [(match[1], match[2]) for match in matches]
 
 
 class Running:
@@ -229,6 +252,8 @@ class SelfUpdate(unittest.TestCase):
             window, pid = self.new_version_window(session)
             self.assertEqual(executable_of(pid), self.program)
             self.assertEqual(arguments_of(pid), [self.program, "-a", "b c"])
+            # It starts with the user's environment, not the engine variables the old one set for itself.
+            self.assertEqual([name for name in ENGINE_VARIABLES if name in environment_of(pid)], [])
             wait_for(lambda: len(self.user_agents()) >= 2)
             self.assertEqual(self.user_agents(), ["Tarvel-Launcher-updater/1.0.1", "Tarvel-Launcher-updater/1.0.2"])
             time.sleep(2)  # time for a wrong second update to show itself
@@ -334,10 +359,15 @@ class SelfUpdate(unittest.TestCase):
             self.assertIsNone(process.poll())
             session.run(["wmctrl", "-c", "Тарвель"])
             stdout, stderr = process.communicate(timeout=30)
+            logged = log_lines(session)
         self.assertEqual(process.returncode, 0, stderr)
         self.assertEqual(stdout, "")
-        self.assertIn('update task failed at check: NoRelease("Could not fetch a valid release JSON from the remote")',
-                      stderr)
+        report = 'update task failed at check: NoRelease("Could not fetch a valid release JSON from the remote")'
+        self.assertIn(report, stderr)
+        # What it printed is kept for the player to send (the Windows program has no console).
+        self.assertIn(("err", report), logged)
+        for stream, line in logged:
+            self.assertIn(line, (stderr if stream == "err" else stdout).splitlines())
 
     def test_attacks_leave_the_launcher_running_with_nothing_installed(self):
         other_key = make_key_pair(self.make("other-key"))
@@ -435,6 +465,8 @@ class SelfUpdate(unittest.TestCase):
                     self.assertEqual(os.listdir(outside), [])
                     self.assertEqual(os.listdir(self.temp), [])
                     self.assertEqual(launcher.close(session), 0)
+                    if report is not None:
+                        self.assertEqual(log_lines(session)[-1], ("err", errors[0]))
 
     def test_a_package_dripping_a_byte_a_minute_leaves_the_window_and_connect_working(self):
         self.offer("1.0.2", drip={"pieces": len(self.package), "delayMs": 60000})

@@ -12,6 +12,7 @@ end with the same reports as on Linux, nothing started and nothing written outsi
 folder.
 """
 
+import glob
 import io
 import os
 import re
@@ -63,6 +64,22 @@ def recording(path, timeout=30):
         elif key != "end":
             found[key] = value
     return found
+
+
+LOGGED = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (out|err): (.*)")
+
+
+def log_lines():
+    """The program's log in the prefix user's local application-data folder, as (stream, line) pairs,
+    each line checked for its time stamp: the program has no console, so this is what a player sends."""
+    found = glob.glob(os.path.join(glob.escape(wine.root), "prefix", "drive_c", "users", "*", "AppData", "Local",
+                                   "com.tarvel.launcher", "launcher.log"))
+    assert len(found) == 1, found
+    with open(found[0], encoding="utf-8") as log:
+        lines = log.read().splitlines()
+    matches = [LOGGED.fullmatch(line) for line in lines]
+    assert all(matches), [line for line, match in zip(lines, matches) if not match]
+    return [(match[1], match[2]) for match in matches]
 
 
 def set_internet_proxy(server, bypass=""):
@@ -289,6 +306,7 @@ class WindowsSelfUpdate(unittest.TestCase):
                     reports = [line for line in run.stderr.splitlines() if line.startswith("update task")]
                     self.assertEqual(len(reports), 1, run.stderr)
                     self.assertTrue(reports[0].startswith(report), reports[0])
+                    self.assertEqual(log_lines()[-1], ("err", reports[0]))
                 # The window stayed, and the page closed it.
                 self.assertEqual((run.status, run.replies()), (0, {1: {"ok": True, "value": None}}))
                 # Nothing started (msiexec's record would be outside) and nothing written elsewhere.

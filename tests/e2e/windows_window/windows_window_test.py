@@ -439,6 +439,8 @@ class NoRuntime(unittest.TestCase):
              {"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS": "ERROR_INVALID_STATE"}, CANNOT_OPEN),
             ("an environment without its runtime", PROGRAM, STANDIN,
              {"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS": "ERROR_FILE_NOT_FOUND"}, NO_RUNTIME),
+            ("a view that would not take the page's script", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_SCRIPT_FAILS": "E_ACCESSDENIED"}, CANNOT_OPEN),
         ]
         settings = wine.registry_values(SETTINGS_KEY)
         for number, (what, program, standin, switches, message) in enumerate(cases):

@@ -356,6 +356,44 @@ TEST(HttpClient, ReservedIdsCancelBeforeAndFromTheFirstHandler) {
     EXPECT_EQ(server.requests().size(), 1U);
 }
 
+// A completion handler that throws on a success is told of the failure in a second call, and the
+// client goes on: its thread is the one every transfer of the program runs on.
+TEST(HttpClient, ACompletionHandlerThatThrowsHearsTheErrorAndTheClientGoesOn) {
+    TestServer server(json::array({{{"path", "/plain"}, {"body", "plain body"}}}));
+    useTestHooks({server.connectTo()});
+    HttpClient http;
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    test::AsyncResult<bool> secondCall;
+    auto record = [&](const std::string& call) {
+        const std::lock_guard lock(mutex);
+        calls.push_back(call);
+        return calls.size();
+    };
+    http.start(get("/plain"), {nullptr, nullptr, [&](std::expected<void, TransferError> outcome) {
+                                   if (outcome) {
+                                       record("success");
+                                       throw std::runtime_error("no room for the next step");
+                                   }
+                                   record(outcome.error().message);
+                                   secondCall.callback()(outcome.error().kind == TransferErrorKind::Network);
+                               }});
+    EXPECT_TRUE(secondCall.get());
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"success", "completion handler failed: no room for the next step"}));
+
+    // Throwing on the error too is only written on standard error.
+    test::AsyncResult<bool> thrownTwice;
+    http.start(get("/plain"), {nullptr, nullptr, [&](std::expected<void, TransferError> outcome) {
+                                   if (!outcome) {
+                                       thrownTwice.callback()(true);
+                                   }
+                                   throw std::runtime_error("still no room");
+                               }});
+    EXPECT_TRUE(thrownTwice.get());
+    EXPECT_TRUE(runTransfer(http, get("/plain")).outcome.has_value());
+}
+
 TEST(HttpClient, StopEndsWaitingTransfersAndRefusesNewOnes) {
     TestServer server(json::array({{{"path", "/hang"}, {"hang", true}}}));
     useTestHooks({server.connectTo()});

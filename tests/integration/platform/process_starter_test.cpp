@@ -1,9 +1,12 @@
+#include "platform/launcher_environment.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "support/temp_prefix.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -145,14 +148,62 @@ TEST(PosixProcessStarter, APrefixWithItsOwnWineStartsThroughIt) {
     TempFolder proton;
     const auto protonWine = proton.path() / "wine";
     const auto record = proton.path() / "record";
-    testing::writeFile(protonWine, "#!/bin/sh\nprintf '%s %s\\n' \"$WINEPREFIX\" \"$*\" > '" + record.string() + "'\n");
+    testing::writeFile(protonWine,
+                       "#!/bin/sh\nprintf '%s %s\\n' \"$WINEPREFIX\" \"$*\" > '" + record.string() + "'\n");
     std::filesystem::permissions(protonWine, std::filesystem::perms::owner_all);
     StandInWine systemWine;
     PosixProcessStarter starter{WinePrefix(prefix.folder(), protonWine.string())};
-    ASSERT_TRUE(starter.shellExecute({u"runas", u"C:\\RAGEMP\\updater.exe", u"", u"C:\\RAGEMP", ShowMode::Normal})
-                    .has_value());
-    EXPECT_EQ(testing::readFile(record), prefix.folder().string() + " start /d C:\\RAGEMP C:\\RAGEMP\\updater.exe\n");
+    ASSERT_TRUE(
+        starter.shellExecute({u"runas", u"C:\\RAGEMP\\updater.exe", u"", u"C:\\RAGEMP", ShowMode::Normal})
+            .has_value());
+    EXPECT_EQ(testing::readFile(record),
+              prefix.folder().string() + " start /d C:\\RAGEMP C:\\RAGEMP\\updater.exe\n");
     EXPECT_TRUE(systemWine.runs().empty());
+}
+
+// What the launcher set for itself stays its own: a started program, native or through Wine, gets
+// the user's value of such a variable back, or none, while the launcher keeps its own.
+TEST(PosixProcessStarter, StartedProgramsGetTheUsersEnvironment) {
+    const ScopedVariable usersOwn("TARVEL_TEST_USERS", "mine");
+    const ScopedVariable replaced("TARVEL_TEST_REPLACED", "the user's");
+    const ScopedVariable unset("TARVEL_TEST_OURS", nullptr);
+    EXPECT_FALSE(setLauncherVariable("TARVEL_TEST_USERS", "ours", UserValue::Kept));
+    EXPECT_TRUE(setLauncherVariable("TARVEL_TEST_OURS", "ours", UserValue::Kept));
+    EXPECT_TRUE(setLauncherVariable("TARVEL_TEST_REPLACED", "ours", UserValue::Replaced));
+    const auto variables = [](const std::string& text) {
+        std::vector<std::string> found;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("TARVEL_TEST_")) {
+                found.push_back(line);
+            }
+        }
+        std::ranges::sort(found);
+        return found;
+    };
+    const std::vector<std::string> users = {"TARVEL_TEST_REPLACED=the user's", "TARVEL_TEST_USERS=mine"};
+
+    TempFolder folder;
+    const auto out = folder.path() / "env";
+    const std::string parameters =
+        "-c \"env > '" + out.string() + ".tmp'; mv '" + out.string() + ".tmp' '" + out.string() + "'\"";
+    PosixProcessStarter native{WinePrefix(folder.path() / "no-prefix")};
+    ASSERT_TRUE(native.shellExecute(
+        {u"open", u"/bin/sh", std::u16string(parameters.begin(), parameters.end()), u"", ShowMode::Show}));
+    EXPECT_EQ(variables(awaitFile(out)), users);
+
+    TempPrefix prefix("WINE REGISTRY Version 2\n");
+    const auto wine = folder.path() / "wine";
+    const auto record = folder.path() / "wine-env";
+    testing::writeFile(wine, "#!/bin/sh\nenv > '" + record.string() + "'\n");
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    PosixProcessStarter throughWine{WinePrefix(prefix.folder(), wine.string())};
+    ASSERT_TRUE(throughWine.shellExecute(
+        {u"runas", u"C:\\RAGEMP\\updater.exe", u"", u"C:\\RAGEMP", ShowMode::Normal}));
+    EXPECT_EQ(variables(testing::readFile(record)), users);
+
+    EXPECT_STREQ(std::getenv("TARVEL_TEST_OURS"), "ours");
+    EXPECT_STREQ(std::getenv("TARVEL_TEST_REPLACED"), "ours");
 }
 
 TEST(PosixProcessStarter, AWindowsProgramNeedsAPrefixAndWinesSuccess) {

@@ -121,14 +121,7 @@ TEST(PackageDownload, ReportsEveryPieceBeforeKeepingItThenVerifies) {
 // A package of many blocks, the writer's whole cycle: every byte lands in its place, in order,
 // whichever form of signature it has.
 TEST(PackageDownload, APackageOfManyBlocksIsWrittenWholeAndInOrder) {
-    Bytes package(std::size_t{9} << 20);
-    std::uint32_t state = 12345;
-    for (auto& byte : package) {
-        state = state * 1664525U + 1013904223U;
-        byte = static_cast<std::uint8_t>(state >> 24);
-    }
-    package[0] = 'M';
-    package[1] = 'Z';
+    const Bytes package = randomPackage(std::size_t{9} << 20, 12345);
     TestServer server(json::array({bytesRoute("/package", package)}));
     useServer(server);
     for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
@@ -246,6 +239,29 @@ TEST(PackageDownload, ABodyThatBreaksOffIsAnHttpErrorAfterThePiecesAlreadyReport
     EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
 }
 
+// Whatever throws on the way to the end (here the caller's own callback; a failed allocation in
+// the verification alike) still settles the download once, with an error, and leaves no file.
+TEST(PackageDownload, AnExceptionOnTheWayToTheEndStillSettlesTheDownload) {
+    const Bytes package = nsisPackage();
+    TestServer server(json::array({bytesRoute("/package", package)}));
+    useServer(server);
+    net::HttpClient http;
+    const test::TempDir folder;
+    std::atomic<int> settled = 0;
+    test::AsyncResult<DownloadResult> done;
+    downloadPackage(http, pool(), offer(trustedKey().sign(package)), folder.path(),
+                    {nullptr, [] { throw std::runtime_error("out of room"); }},
+                    [&settled, callback = done.callback()](DownloadResult result) {
+                        ++settled;
+                        callback(std::move(result));
+                    });
+    const auto result = done.get();
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message, "the download could not be completed: out of room");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(settled, 1);
+}
+
 } // namespace
 } // namespace launcher::update::testing
 
@@ -264,17 +280,33 @@ TEST(PackageDownload, ATrustedCommentThatNamesAVersionMustNameTheOfferedOne) {
         {"timestamp:1700000000\tfile:Tarvel-Launcher-1.0.2-setup.exe\tversion:1.0.2", std::nullopt},
         {"version:v1.0.2", std::nullopt},
         {"release 1.0.0", std::nullopt}, // no version field: accepted as ever
-        {"timestamp:1700000000\tversion:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
-        {"version:", "the package is signed as version  but offered as version 1.0.2"},
+        {"timestamp:1700000000\tversion:1.0.0",
+         "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        // The field's name in any letter case, blanks around the colon and the version.
+        {"timestamp:1700000000\tversion: 1.0.2", std::nullopt},
+        {" Version : v1.0.2 ", std::nullopt},
+        {"Version:1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"file:a.exe\tVERSION :1.0.0", "the package is signed as version 1.0.0 but offered as version 1.0.2"},
+        {"versions:1.0.0\tversion-1.0.0", std::nullopt}, // other names
+        // A binding the maker meant but wrote wrong is refused, not taken as none.
+        {"version 1.0.2", "the signed version field \"version 1.0.2\" has no colon after its name"},
+        {"timestamp:1700000000\tversion", "the signed version field \"version\" has no colon after its name"},
+        {"version:", "the signed version field \"version:\" names no version"},
+        {"version:  \tfile:a.exe", "the signed version field \"version:  \" names no version"},
+        {"version:1.0.2\tversion:1.0.0", "the signed trusted comment has two version fields"},
     };
     TestServer server(json::array({bytesRoute("/package", package)}));
     useServer(server);
     for (const Case& c : cases) {
         for (const SignatureForm form : {SignatureForm::Prehashed, SignatureForm::Legacy}) {
             net::HttpClient http;
-            const Download seen = downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
+            const Download seen =
+                downloadNow(http, offer(trustedKey().sign(package, form, c.trustedComment)));
             if (c.error) {
-                ASSERT_FALSE(seen.result.has_value()) << c.trustedComment;
+                if (seen.result.has_value()) {
+                    ADD_FAILURE() << c.trustedComment << ": accepted";
+                    continue;
+                }
                 EXPECT_EQ(seen.result.error().message, *c.error);
                 EXPECT_EQ(seen.files, std::vector<std::string>{}) << c.trustedComment;
             } else {
@@ -296,10 +328,12 @@ TEST(PackageDownload, APlainHttpPackageAddressIsRefusedUnlessInsecureTransportIs
         net::HttpClient http;
         const Download seen = downloadNow(http, update);
         ASSERT_FALSE(seen.result.has_value());
-        const std::string refusal = "error sending request for url (" + url + "): a package address over plain http refused";
+        const std::string refusal =
+            "error sending request for url (" + url + "): a package address over plain http refused";
         if (allowed) {
             EXPECT_NE(seen.result.error().message, refusal);
-            EXPECT_TRUE(seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
+            EXPECT_TRUE(
+                seen.result.error().message.starts_with("error sending request for url (" + url + ")"))
                 << seen.result.error().message;
         } else {
             EXPECT_EQ(seen.result.error().message, refusal);

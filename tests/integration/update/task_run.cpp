@@ -23,7 +23,7 @@ void TaskRun::spawn(net::HttpClient& http, const json& settings, std::function<v
                             [this] { return systemRoot; },
                             [this](const std::filesystem::path&) { return folderWritable; }};
     UpdateTaskServices services{http, onePool(), install,
-                                [this](std::string_view line) { out.add(std::string(line)); },
+                                [this](std::string_view line, LineWeight) { out.add(std::string(line)); },
                                 [this](std::string_view line) { err.add(std::string(line)); }};
     services.atExit = [this](std::function<void()> step) {
         const std::scoped_lock lock(m_exitMutex);

@@ -28,7 +28,8 @@ std::string base64(std::string_view bytes) {
 
 SigningKey::SigningKey(std::string_view name) : m_name(name), m_publicKey(test::minisignPublicKey(name)) {}
 
-std::string SigningKey::sign(const Bytes& package, SignatureForm form, std::string_view trustedComment) const {
+std::string SigningKey::sign(const Bytes& package, SignatureForm form,
+                             std::string_view trustedComment) const {
     return test::minisignSignature(m_name, package, form, trustedComment);
 }
 
@@ -116,6 +117,18 @@ Bytes nsisPackage() {
     for (int i = 0; i < 70000; ++i) {
         package.push_back(static_cast<std::uint8_t>((i * 7919) >> 3));
     }
+    return package;
+}
+
+Bytes randomPackage(std::size_t size, std::uint32_t seed) {
+    Bytes package(size);
+    std::uint32_t state = seed;
+    for (auto& byte : package) {
+        state = state * 1664525U + 1013904223U;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    package[0] = 'M';
+    package[1] = 'Z';
     return package;
 }
 

@@ -83,6 +83,8 @@ struct ZipEntry {
 Bytes nsisPackage();
 Bytes msiPackage();
 Bytes zipPackage(const std::vector<ZipEntry>& entries);
+// `size` pseudo-random bytes from `seed` that begin as an NSIS installer does ("MZ").
+Bytes randomPackage(std::size_t size, std::uint32_t seed);
 
 // Stands in for the platform's process start and records each request as one text.
 class RecordingStarter final : public platform::ProcessStarter {

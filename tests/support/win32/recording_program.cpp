@@ -4,6 +4,7 @@
 //   cwd=<the working folder>
 //   show=<the show command the starter asked for, or "none">
 //   arg=<one line for each argument, split by the system's rules>
+//   env=<one line NAME=value for each variable of its environment>
 //   end
 // The file appears whole (written aside, then renamed); the last line lets a reader be sure.
 // clang-format off: the shell headers need <windows.h> before them.
@@ -11,6 +12,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -76,6 +78,12 @@ int wmain() {
             record += "arg=" + utf8(arguments[i]) + "\n";
         }
         LocalFree(arguments);
+    }
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+            record += "env=" + utf8(entry) + "\n";
+        }
+        FreeEnvironmentStringsW(block);
     }
     record += "end\n";
 

@@ -43,6 +43,8 @@ std::optional<Recording> awaitRecording(const std::filesystem::path& program) {
             recording.show = line.substr(5);
         } else if (line.starts_with("arg=")) {
             recording.args.push_back(line.substr(4));
+        } else if (line.starts_with("env=")) {
+            recording.environment.push_back(line.substr(4));
         }
     }
     return recording;

@@ -27,6 +27,7 @@ struct Recording {
     std::string cwd;
     std::string show;
     std::vector<std::string> args;
+    std::vector<std::string> environment; // "NAME=value"
 };
 
 // Waits for and reads the record of the stand-in copy `program`, a program that runs on its own

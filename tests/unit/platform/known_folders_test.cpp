@@ -29,23 +29,32 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-TEST(KnownFolders, ApplicationDataFolderFollowsXdgDataHome) {
-    const std::vector<std::tuple<std::optional<std::string>, std::string>> cases = {
-        {"/data/home", "/data/home/com.tarvel.launcher"},
-        {std::nullopt, "/home/player/.local/share/com.tarvel.launcher"},
-        {"", "/home/player/.local/share/com.tarvel.launcher"},
-        {"relative/ignored", "/home/player/.local/share/com.tarvel.launcher"},
+// The data folder follows XDG_DATA_HOME, the state folder (the log's) XDG_STATE_HOME.
+TEST(KnownFolders, PerUserFoldersFollowTheirXdgVariables) {
+    using Folder = decltype(&applicationDataFolder);
+    const std::vector<std::tuple<Folder, const char*, std::optional<std::string>, std::string>> cases = {
+        {applicationDataFolder, "XDG_DATA_HOME", "/data/home", "/data/home/com.tarvel.launcher"},
+        {applicationDataFolder, "XDG_DATA_HOME", std::nullopt,
+         "/home/player/.local/share/com.tarvel.launcher"},
+        {applicationDataFolder, "XDG_DATA_HOME", "", "/home/player/.local/share/com.tarvel.launcher"},
+        {applicationDataFolder, "XDG_DATA_HOME", "relative/ignored",
+         "/home/player/.local/share/com.tarvel.launcher"},
+        {applicationStateFolder, "XDG_STATE_HOME", "/state", "/state/com.tarvel.launcher"},
+        {applicationStateFolder, "XDG_STATE_HOME", std::nullopt,
+         "/home/player/.local/state/com.tarvel.launcher"},
+        {applicationStateFolder, "XDG_STATE_HOME", "relative",
+         "/home/player/.local/state/com.tarvel.launcher"},
     };
-    for (const auto& [dataHome, expected] : cases) {
+    for (const auto& [folderOf, variable, value, expected] : cases) {
         ScopedEnvironment environment;
         environment.set("HOME", "/home/player");
-        environment.set("XDG_DATA_HOME", dataHome);
-        const auto folder = applicationDataFolder("com.tarvel.launcher");
+        environment.set(variable, value);
+        const auto folder = folderOf("com.tarvel.launcher");
         ASSERT_TRUE(folder.has_value());
         EXPECT_EQ(folder->string(), expected);
     }
     EXPECT_FALSE(applicationDataFolder("../escape").has_value());
-    EXPECT_FALSE(applicationDataFolder("").has_value());
+    EXPECT_FALSE(applicationStateFolder("").has_value());
 }
 
 TEST(KnownFolders, TemporaryDirectoryFollowsTmpdir) {

@@ -66,5 +66,23 @@ TEST(ProgressThrottle, WholePercentRoundsDownAndStopsAtAHundred) {
     EXPECT_EQ(wholePercent(1073741824, 1073741825), 99U); // the largest package
 }
 
+TEST(ProgressMilestones, TheFirstEachTenthAndTheLastOfAKnownTotalOnlyTheFirstWithout) {
+    const auto kept = [](std::uint64_t step, std::uint64_t end, std::optional<std::uint64_t> total) {
+        ProgressMilestones milestones;
+        std::vector<std::uint64_t> out;
+        for (std::uint64_t received = step; received <= end; received += step) {
+            if (milestones.admit(received, total)) {
+                out.push_back(received);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(kept(7, 994, 1000),
+              (std::vector<std::uint64_t>{7, 105, 203, 301, 406, 504, 602, 700, 805, 903}));
+    EXPECT_EQ(kept(250, 1000, 1000), (std::vector<std::uint64_t>{250, 500, 750, 1000}));
+    EXPECT_EQ(kept(100, 1000, 1000).back(), 1000U);
+    EXPECT_EQ(kept(64, 100000, std::nullopt), (std::vector<std::uint64_t>{64}));
+}
+
 } // namespace
 } // namespace launcher::update

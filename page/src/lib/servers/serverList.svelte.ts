@@ -11,6 +11,9 @@ export function bonusText(row: ServerStats | null): string | null {
   return `X${String(row.bonusMulti)}`;
 }
 
+/** What the badge says to assistive technology: "бонус x2" for the badge X2. */
+export const bonusLabel = (badge: string) => `бонус ${badge.toLowerCase()}`;
+
 function toRows(feed: unknown): ServerStatsRow[] {
   if (!Array.isArray(feed)) throw new TypeError('the statistics feed is not a list of rows');
   return feed.map((element: unknown) => {

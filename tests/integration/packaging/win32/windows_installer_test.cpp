@@ -1,16 +1,18 @@
 // The Windows program and its NSIS installer, run for real under Wine.
+#include "installed_files.hpp"
 #include "support/win32/child_process.hpp"
 #include "support/win32/test_folder.hpp"
 
 #include <fstream>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <windows.h>
 
 namespace launcher {
 namespace {
 
 using test::TestFolder;
+using namespace packaging_test;
 
 // The subsystem field of a 64-bit program's PE header.
 std::optional<WORD> subsystemOf(const std::filesystem::path& program) {
@@ -32,11 +34,6 @@ constexpr std::string_view noRuntimeOutput =
     "Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и "
     "запустите лаунчер снова.\r\n";
 
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Whether the file holds the packaging step's marker naming `kind`.
 bool isStampedAs(const std::filesystem::path& program, std::string_view kind) {
     return fileBytes(program).find("TARVEL_BUNDLE_TYPE=" + std::string(kind) + '\0') != std::string::npos;
@@ -50,22 +47,13 @@ std::filesystem::path startMenuShortcut() {
     if (length == 0 || length >= MAX_PATH) {
         return {};
     }
-    return std::filesystem::path(roaming) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" / L"Тарвель.lnk";
-}
-
-std::optional<std::wstring> uninstallValue(const wchar_t* name) {
-    wchar_t value[1024];
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER,
-                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\com.tarvel.launcher", name,
-                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    return std::wstring(value);
+    return std::filesystem::path(roaming) / L"Microsoft" / L"Windows" / L"Start Menu" / L"Programs" /
+           L"Тарвель.lnk";
 }
 
 TEST(WindowsProgram, TheTestBuildIsAGuiProgram) {
-    EXPECT_EQ(subsystemOf(std::filesystem::absolute(LAUNCHER_TEST_PROGRAM)), WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
+    EXPECT_EQ(subsystemOf(std::filesystem::absolute(LAUNCHER_TEST_PROGRAM)),
+              WORD{IMAGE_SUBSYSTEM_WINDOWS_GUI});
 }
 
 // The release installer, silent, into a folder with a Cyrillic name; the installed program; the
@@ -86,14 +74,27 @@ TEST(WindowsInstaller, InstallsTheReleaseSilentlyAndUninstalls) {
     EXPECT_EQ(fileBytes(folder / "WebView2Loader.dll"), fileBytes(LAUNCHER_WEBVIEW2_LOADER_DLL));
     const auto shortcut = startMenuShortcut();
     EXPECT_TRUE(std::filesystem::exists(shortcut));
+    // The entry in the system's list of programs: what Windows shows of it.
     EXPECT_EQ(uninstallValue(L"DisplayVersion"), L"1.0.1");
     EXPECT_EQ(uninstallValue(L"InstallLocation"), folder.wstring());
+    EXPECT_EQ(uninstallValue(L"DisplayIcon"), (folder / "tarvel-launcher.exe").wstring());
+    EXPECT_EQ(uninstallValue(L"Publisher"), L"Тарвель");
+    EXPECT_EQ(uninstallValue(L"URLInfoAbout"), std::nullopt); // the maker set no web address
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        bytes += entry.file_size();
+    }
+    const auto size = uninstallNumber(L"EstimatedSize"); // in KiB
+    ASSERT_TRUE(size.has_value());
+    EXPECT_GE(*size, bytes / 1024);
+    EXPECT_LE(*size, bytes / 1024 + 4);
 
     // The installed program finds the loader beside it and no runtime. It is a release: the test
     // variables that would load the stand-in runtime and silence the box mean nothing to it.
     const TestFolder standInLog;
     const auto logFile = standInLog.path() / "calls.jsonl";
-    SetEnvironmentVariableW(L"LAUNCHER_TEST_WEBVIEW2_LOADER", std::filesystem::path(WEBVIEW2_STANDIN_DLL).c_str());
+    SetEnvironmentVariableW(L"LAUNCHER_TEST_WEBVIEW2_LOADER",
+                            std::filesystem::path(WEBVIEW2_STANDIN_DLL).c_str());
     SetEnvironmentVariableW(L"TARVEL_WEBVIEW2_STANDIN_LOG", logFile.c_str());
     const auto run = test::runChild(installed, u"");
     SetEnvironmentVariableW(L"LAUNCHER_TEST_WEBVIEW2_LOADER", nullptr);

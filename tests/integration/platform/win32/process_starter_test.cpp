@@ -1,9 +1,14 @@
 // ShellExecuteW under Wine, starting the recording stand-in program built with the launcher.
+#include "platform/environment.hpp"
+#include "platform/launcher_environment.hpp"
 #include "platform/process_starter.hpp"
 #include "support/win32/test_folder.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <windows.h>
 
 namespace launcher::platform {
 namespace {
@@ -53,6 +58,32 @@ TEST(Win32ProcessStarter, StartsTheProgramWithItsParametersFolderAndShowMode) {
         EXPECT_EQ(recording->cwd, test::utf8(c.directory));
         EXPECT_EQ(recording->show, std::to_string(static_cast<int>(c.show)));
     }
+}
+
+// The shell gives a program the launcher's own environment: what the launcher set for its web view
+// is taken out of it for the start (the user's own value back, or none), then put back.
+TEST(Win32ProcessStarter, StartedProgramsGetTheUsersEnvironment) {
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", L"FF102030"); // the user's
+    SetEnvironmentVariableW(L"TARVEL_TEST_OURS", nullptr);
+    ASSERT_TRUE(setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0", UserValue::Replaced));
+    ASSERT_TRUE(setLauncherVariable("TARVEL_TEST_OURS", "ours", UserValue::Kept));
+    const TestFolder root;
+    const auto program = root.path() / "updater.exe";
+    std::filesystem::copy_file(test::recordingProgram(), program);
+
+    ASSERT_TRUE(makeSystemProcessStarter()->shellExecute(
+        {u"runas", text(program), u"", text(root.path()), ShowMode::Normal}));
+
+    const auto recording = test::awaitRecording(program);
+    ASSERT_TRUE(recording.has_value());
+    std::vector<std::string> seen;
+    std::ranges::copy_if(recording->environment, std::back_inserter(seen), [](const std::string& entry) {
+        return entry.starts_with("WEBVIEW2_DEFAULT_BACKGROUND_COLOR=") ||
+               entry.starts_with("TARVEL_TEST_OURS=");
+    });
+    EXPECT_EQ(seen, std::vector<std::string>{"WEBVIEW2_DEFAULT_BACKGROUND_COLOR=FF102030"});
+    EXPECT_EQ(environmentVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR"), "0");
+    EXPECT_EQ(environmentVariable("TARVEL_TEST_OURS"), "ours");
 }
 
 TEST(Win32ProcessStarter, ReportsWhatCannotBeStarted) {

@@ -38,7 +38,7 @@ TEST(UpdateTaskInUserFolders, HandsOverAnInstallerWrittenToACyrillicTemporaryDir
         {updaterSettings({std::string(feedUrl)}), launcherIdentity({"C:\\Tarvel\\tarvel-launcher.exe", "-a"},
                                                                    [&events] { events.add("before exit"); })},
         {http, runtime::WorkerPool::shared(), install,
-         [&out](std::string_view line) { out.add(std::string(line)); },
+         [&out](std::string_view line, LineWeight) { out.add(std::string(line)); },
          [&err](std::string_view line) { err.add(std::string(line)); }},
         [done = ended.callback()] { done(true); });
     ended.get();

@@ -1,6 +1,7 @@
 #include "support/win32/webview2_standin/configuration.hpp"
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 #include <windows.h>
 
@@ -62,7 +63,13 @@ Configuration Configuration::fromEnvironment() {
     if (const auto failure = variable(L"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS")) {
         configuration.environmentFailure = errorNamed(*failure).value_or(E_FAIL);
     }
+    if (const auto failure = variable(L"TARVEL_WEBVIEW2_STANDIN_SCRIPT_FAILS")) {
+        configuration.scriptFailure = errorNamed(*failure).value_or(E_FAIL);
+    }
     configuration.lackedInterfaces = namesIn(variable(L"TARVEL_WEBVIEW2_STANDIN_LACKS").value_or(L""));
+    if (const auto port = variable(L"TARVEL_WEBVIEW2_STANDIN_RELAY")) {
+        configuration.relayPort = static_cast<std::uint16_t>(std::wcstoul(port->c_str(), nullptr, 10));
+    }
     return configuration;
 }
 

@@ -1,5 +1,6 @@
 #include "support/win32/webview2_standin/controller.hpp"
 
+#include "support/win32/webview2_standin/browser_page.hpp"
 #include "support/win32/webview2_standin/enum_names.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
@@ -24,7 +25,13 @@ HRESULT Controller::create(HWND parent, ComPointer<Controller>& controller) {
         return E_FAIL;
     }
     auto webView = ComPointer<WebView>::adopt(new WebView(parent, view));
+    // In browser mode a relay that cannot be reached is a browser process that did not start.
+    if (const auto port = standIn.configuration().relayPort; port != 0 && !webView->openBrowserPage(port)) {
+        webView->close();
+        return E_FAIL;
+    }
     controller = ComPointer<Controller>::adopt(new Controller(parent, std::move(webView), client));
+    controller->moveView();
     return S_OK;
 }
 
@@ -44,6 +51,9 @@ void Controller::moveView() {
     SetWindowPos(m_webView->viewWindow(), nullptr, m_bounds.left, m_bounds.top,
                  m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    if (BrowserPage* page = m_webView->browserPage()) {
+        page->view(m_bounds, m_visible);
+    }
 }
 
 HRESULT Controller::get_IsVisible(BOOL* isVisible) {
@@ -64,6 +74,9 @@ HRESULT Controller::put_IsVisible(BOOL isVisible) {
     }
     m_visible = isVisible != FALSE;
     ShowWindow(m_webView->viewWindow(), m_visible ? SW_SHOWNA : SW_HIDE);
+    if (BrowserPage* page = m_webView->browserPage()) {
+        page->view(m_bounds, m_visible);
+    }
     return logCall("ICoreWebView2Controller::put_IsVisible", {{"value", m_visible}});
 }
 
@@ -133,6 +146,9 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
         return refuseClosed("ICoreWebView2Controller::MoveFocus");
     }
     SetFocus(m_webView->viewWindow());
+    if (BrowserPage* page = m_webView->browserPage()) {
+        page->focus();
+    }
     return logCall("ICoreWebView2Controller::MoveFocus", {{"reason", moveFocusReasonName(reason)}});
 }
 
@@ -193,6 +209,9 @@ HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
         return logCall(name, {{"value", color(value)}}, E_INVALIDARG);
     }
     m_background = value;
+    if (BrowserPage* page = m_webView->browserPage()) {
+        page->background(value);
+    }
     return logCall(name, {{"value", color(value)}});
 }
 

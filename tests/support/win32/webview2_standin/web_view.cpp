@@ -1,7 +1,9 @@
 #include "support/win32/webview2_standin/web_view.hpp"
 
+#include "support/win32/webview2_standin/browser_page.hpp"
 #include "support/win32/webview2_standin/call_key.hpp"
 #include "support/win32/webview2_standin/enum_names.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/script_runner.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
@@ -19,6 +21,9 @@ void WebViewEvents::clear() {
     newWindowRequested.clear();
     webMessageReceived.clear();
     processFailed.clear();
+    sourceChanged.clear();
+    contentLoading.clear();
+    navigationCompleted.clear();
 }
 
 WebView::WebView(HWND parent, HWND view)
@@ -32,9 +37,36 @@ void WebView::close() {
         return;
     }
     m_events.clear();
+    if (m_browser) {
+        m_browser->close();
+    }
     if (IsWindow(m_view)) {
         DestroyWindow(m_view);
     }
+}
+
+void WebView::commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument) {
+    m_source = std::move(uri);
+    logEvent("committed", {{"uri", utf8(m_source)}});
+    auto source = ComPointer<SourceChangedEventArgs>::adopt(new SourceChangedEventArgs(newDocument));
+    m_events.sourceChanged.raise(this, source.get());
+    if (newDocument == NewDocument::Yes) {
+        auto loading = ComPointer<ContentLoadingEventArgs>::adopt(new ContentLoadingEventArgs(navigationId));
+        m_events.contentLoading.raise(this, loading.get());
+    }
+}
+
+void WebView::completeNavigation(UINT64 navigationId, COREWEBVIEW2_WEB_ERROR_STATUS status) {
+    logEvent("completed",
+             {{"uri", utf8(m_source)}, {"success", status == COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN}});
+    auto args = ComPointer<NavigationCompletedEventArgs>::adopt(
+        new NavigationCompletedEventArgs(navigationId, status));
+    m_events.navigationCompleted.raise(this, args.get());
+}
+
+bool WebView::openBrowserPage(std::uint16_t relayPort) {
+    m_browser = BrowserPage::open(*this, relayPort);
+    return static_cast<bool>(m_browser);
 }
 
 std::optional<std::wstring> WebView::callKey() const {
@@ -103,7 +135,20 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
         return logCall("ICoreWebView2::Navigate", {{"uri", jsonText(uri)}}, E_INVALIDARG);
     }
     logCall("ICoreWebView2::Navigate", {{"uri", utf8(uri)}});
+    if (m_browser) {
+        // Source follows the page's commit.
+        m_browser->navigate(uri);
+        return S_OK;
+    }
     m_source = uri;
+    // The scripted page has loaded once the host's message loop runs again; the script's steps come
+    // after.
+    StandIn::instance().dispatcher().post([self = ComPointer<WebView>::share(this), id = nextNavigationId()] {
+        if (!self->isClosed()) {
+            self->commitNavigation(self->source(), id, NewDocument::Yes);
+            self->completeNavigation(id, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
+        }
+    });
     if (StandIn::instance().claimScript()) {
         m_script = std::make_unique<ScriptRunner>(*this, StandIn::instance().configuration().scriptPath);
         m_script->start();
@@ -115,7 +160,11 @@ HRESULT WebView::Reload() {
     if (m_closed) {
         return refuseClosed("ICoreWebView2::Reload");
     }
-    return logCall("ICoreWebView2::Reload", {{"uri", utf8(m_source)}});
+    logCall("ICoreWebView2::Reload", {{"uri", utf8(m_source)}});
+    if (m_browser) {
+        m_browser->reload();
+    }
+    return S_OK;
 }
 
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
@@ -130,12 +179,30 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     m_documentScripts.push_back({std::to_wstring(++m_documentScriptIds), javaScript});
     const std::wstring id = m_documentScripts.back().id;
     logCall(name, {{"javaScript", utf8(javaScript)}, {"id", utf8(id)}});
-    // The id arrives later, from the message loop, as the runtime's does.
+    if (m_browser) {
+        // Complete once the page has it, with the result the relay gave.
+        m_browser->addScript(
+            id, javaScript,
+            [handler =
+                 ComPointer<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler),
+             id](HRESULT result) {
+                logEvent("scriptAdded", {{"id", utf8(id)}, {"result", hresultText(result)}});
+                if (handler) {
+                    const HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
+                    handler->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr);
+                }
+            });
+        return S_OK;
+    }
+    // The id arrives later, from the message loop, as the runtime's does (or the test's failure).
     if (handler != nullptr) {
         StandIn::instance().dispatcher().post(
             [handler =
                  ComPointer<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler),
-             id] { handler->Invoke(S_OK, id.c_str()); });
+             id, failure = StandIn::instance().configuration().scriptFailure] {
+                const HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
+                handler->Invoke(failure.value_or(S_OK), failure ? nullptr : id.c_str());
+            });
     }
     return S_OK;
 }
@@ -146,6 +213,9 @@ HRESULT WebView::RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) {
     }
     const std::wstring_view wanted = id != nullptr ? id : L"";
     std::erase_if(m_documentScripts, [&](const DocumentScript& script) { return script.id == wanted; });
+    if (m_browser) {
+        m_browser->removeScript(std::wstring(wanted));
+    }
     return logCall("ICoreWebView2::RemoveScriptToExecuteOnDocumentCreated", {{"id", jsonText(id)}});
 }
 
@@ -164,6 +234,9 @@ HRESULT WebView::post(std::string_view name, std::string_view event, std::string
     logCall(name, {{field, text}});
     // With web messages off nothing reaches the page.
     logEvent(m_settings->isWebMessageEnabled() ? event : "postDropped", {{field, text}});
+    if (m_browser && m_settings->isWebMessageEnabled()) {
+        m_browser->post(field == "json" ? text : nlohmann::json(text).dump());
+    }
     return S_OK;
 }
 
@@ -278,6 +351,33 @@ HRESULT WebView::add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHand
 
 HRESULT WebView::remove_NewWindowRequested(EventRegistrationToken token) {
     return removeHandler("ICoreWebView2::remove_NewWindowRequested", m_events.newWindowRequested, token);
+}
+
+HRESULT WebView::add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
+                                   EventRegistrationToken* token) {
+    return addHandler("ICoreWebView2::add_SourceChanged", m_events.sourceChanged, handler, token);
+}
+
+HRESULT WebView::remove_SourceChanged(EventRegistrationToken token) {
+    return removeHandler("ICoreWebView2::remove_SourceChanged", m_events.sourceChanged, token);
+}
+
+HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                    EventRegistrationToken* token) {
+    return addHandler("ICoreWebView2::add_ContentLoading", m_events.contentLoading, handler, token);
+}
+
+HRESULT WebView::remove_ContentLoading(EventRegistrationToken token) {
+    return removeHandler("ICoreWebView2::remove_ContentLoading", m_events.contentLoading, token);
+}
+
+HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                                         EventRegistrationToken* token) {
+    return addHandler("ICoreWebView2::add_NavigationCompleted", m_events.navigationCompleted, handler, token);
+}
+
+HRESULT WebView::remove_NavigationCompleted(EventRegistrationToken token) {
+    return removeHandler("ICoreWebView2::remove_NavigationCompleted", m_events.navigationCompleted, token);
 }
 
 HRESULT WebView::add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,

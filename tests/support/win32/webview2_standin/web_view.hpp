@@ -5,9 +5,11 @@
 
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/event_source.hpp"
+#include "support/win32/webview2_standin/navigation_event_args.hpp"
 #include "support/win32/webview2_standin/settings.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +20,7 @@
 
 namespace launcher::test::standin {
 
+class BrowserPage;
 class ScriptRunner;
 
 struct WebViewEvents {
@@ -28,6 +31,9 @@ struct WebViewEvents {
     EventSource<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested{"NewWindowRequested"};
     EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived{"WebMessageReceived"};
     EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed{"ProcessFailed"};
+    EventSource<ICoreWebView2SourceChangedEventHandler> sourceChanged{"SourceChanged"};
+    EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading{"ContentLoading"};
+    EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted{"NavigationCompleted"};
 
     void clear();
 };
@@ -59,7 +65,15 @@ public:
     std::optional<std::wstring> callKey() const;
     bool hasFilterFor(std::wstring_view uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) const;
     UINT64 nextNavigationId() { return ++m_navigationIds; }
+    // A top-level navigation committed: Source changes, with SourceChanged, and for a new document
+    // ContentLoading.
+    void commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument);
+    void completeNavigation(UINT64 navigationId, COREWEBVIEW2_WEB_ERROR_STATUS status);
     WebViewEvents& events() { return m_events; }
+    // Browser mode: the page through the relay; false when the relay cannot be reached.
+    bool openBrowserPage(std::uint16_t relayPort);
+    // The browser mode's page, or null in scripted mode.
+    BrowserPage* browserPage() const { return m_browser.get(); }
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -186,6 +200,7 @@ private:
     UINT64 m_navigationIds = 0;
     WebViewEvents m_events;
     std::unique_ptr<ScriptRunner> m_script;
+    std::unique_ptr<BrowserPage> m_browser;
 };
 
 } // namespace launcher::test::standin

@@ -6,14 +6,8 @@ namespace launcher::test::standin {
 
 // clang-format off
 HRESULT WebView::NavigateToString(LPCWSTR) { return notImplemented("ICoreWebView2::NavigateToString"); }
-HRESULT WebView::add_ContentLoading(ICoreWebView2ContentLoadingEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_ContentLoading"); }
-HRESULT WebView::remove_ContentLoading(EventRegistrationToken) { return notImplemented("ICoreWebView2::remove_ContentLoading"); }
-HRESULT WebView::add_SourceChanged(ICoreWebView2SourceChangedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_SourceChanged"); }
-HRESULT WebView::remove_SourceChanged(EventRegistrationToken) { return notImplemented("ICoreWebView2::remove_SourceChanged"); }
 HRESULT WebView::add_HistoryChanged(ICoreWebView2HistoryChangedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_HistoryChanged"); }
 HRESULT WebView::remove_HistoryChanged(EventRegistrationToken) { return notImplemented("ICoreWebView2::remove_HistoryChanged"); }
-HRESULT WebView::add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_NavigationCompleted"); }
-HRESULT WebView::remove_NavigationCompleted(EventRegistrationToken) { return notImplemented("ICoreWebView2::remove_NavigationCompleted"); }
 HRESULT WebView::add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_FrameNavigationCompleted"); }
 HRESULT WebView::remove_FrameNavigationCompleted(EventRegistrationToken) { return notImplemented("ICoreWebView2::remove_FrameNavigationCompleted"); }
 HRESULT WebView::add_ScriptDialogOpening(ICoreWebView2ScriptDialogOpeningEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2::add_ScriptDialogOpening"); }

@@ -28,7 +28,10 @@ void WebViewEvents::clear() {
 
 WebView::WebView(HWND parent, HWND view)
     : ComObject("ICoreWebView2"), m_parent(parent), m_view(view),
-      m_settings(ComPointer<Settings>::adopt(new Settings())) {}
+      m_settings(ComPointer<Settings>::adopt(new Settings())) {
+    // How the keys typed into the view window find their page (browser_keys.hpp).
+    SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
 
 WebView::~WebView() = default;
 
@@ -41,6 +44,7 @@ void WebView::close() {
         m_browser->close();
     }
     if (IsWindow(m_view)) {
+        SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
         DestroyWindow(m_view);
     }
 }

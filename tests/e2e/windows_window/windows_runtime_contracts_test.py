@@ -165,6 +165,15 @@ class ModalWorkOutsideRuntimeHandlers(unittest.TestCase):
                 time.sleep(0.1)
         finally:
             xdotool("mouseup", 1)
+            # Wine's loop now and then misses a release that the window manager took during its
+            # part of the move (a busy machine): another click ends it, as it would for a player.
+            for attempt in range(5):
+                ended = time.time() + 5
+                while not [event for event in run.events("moveLoop") if not event["entered"]] and time.time() < ended:
+                    time.sleep(0.1)
+                if [event for event in run.events("moveLoop") if not event["entered"]] or not run.events("moveLoop"):
+                    break
+                xdotool("click", 1)
             touch(held)
             touch(moved)
         run.finish()

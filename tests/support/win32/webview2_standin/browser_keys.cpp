@@ -2,6 +2,7 @@
 
 #include "support/win32/webview2_standin/browser_page.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
+#include "support/win32/webview2_standin/thread_hook.hpp"
 #include "support/win32/webview2_standin/web_view.hpp"
 
 #include <string>
@@ -10,7 +11,8 @@
 namespace launcher::test::standin {
 namespace {
 
-HHOOK g_keyHook = nullptr; // the UI thread's
+LRESULT CALLBACK characterTaken(int code, WPARAM removal, LPARAM taken);
+ThreadHook g_keyHook(WH_GETMESSAGE, characterTaken); // the UI thread's
 
 // The web view whose view window `window` is; null for any other window.
 WebView* webViewOf(HWND window) {
@@ -31,22 +33,17 @@ LRESULT CALLBACK characterTaken(int code, WPARAM removal, LPARAM taken) {
             }
         }
     }
-    return CallNextHookEx(g_keyHook, code, removal, taken);
+    return g_keyHook.next(code, removal, taken);
 }
 
 } // namespace
 
 void forwardKeysToPages() {
-    if (g_keyHook == nullptr) {
-        g_keyHook = SetWindowsHookExW(WH_GETMESSAGE, characterTaken, nullptr, GetCurrentThreadId());
-    }
+    g_keyHook.set();
 }
 
 void stopForwardingKeys() {
-    if (g_keyHook != nullptr) {
-        UnhookWindowsHookEx(g_keyHook);
-        g_keyHook = nullptr;
-    }
+    g_keyHook.remove();
 }
 
 } // namespace launcher::test::standin

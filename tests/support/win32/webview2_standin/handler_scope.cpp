@@ -1,6 +1,7 @@
 #include "support/win32/webview2_standin/handler_scope.hpp"
 
 #include "support/win32/webview2_standin/call_log.hpp"
+#include "support/win32/webview2_standin/thread_hook.hpp"
 
 #include <cstdio>
 #include <windows.h>
@@ -11,7 +12,8 @@ namespace {
 // The UI thread's: all objects of one load live on it.
 const char* g_handler = nullptr;
 bool g_reported = false;
-HHOOK g_takenMessageHook = nullptr;
+LRESULT CALLBACK messageTaken(int code, WPARAM removal, LPARAM message);
+ThreadHook g_takenMessageHook(WH_GETMESSAGE, messageTaken);
 
 LRESULT CALLBACK messageTaken(int code, WPARAM removal, LPARAM message) {
     if (code == HC_ACTION && g_handler != nullptr && !g_reported) {
@@ -20,7 +22,7 @@ LRESULT CALLBACK messageTaken(int code, WPARAM removal, LPARAM message) {
         std::snprintf(name, sizeof name, "0x%04X", reinterpret_cast<const MSG*>(message)->message);
         logEvent("nestedMessageLoop", {{"handler", g_handler}, {"message", name}});
     }
-    return CallNextHookEx(g_takenMessageHook, code, removal, message);
+    return g_takenMessageHook.next(code, removal, message);
 }
 
 } // namespace
@@ -36,16 +38,11 @@ HandlerScope::~HandlerScope() {
 }
 
 void watchForNestedLoops() {
-    if (g_takenMessageHook == nullptr) {
-        g_takenMessageHook = SetWindowsHookExW(WH_GETMESSAGE, messageTaken, nullptr, GetCurrentThreadId());
-    }
+    g_takenMessageHook.set();
 }
 
 void stopWatching() {
-    if (g_takenMessageHook != nullptr) {
-        UnhookWindowsHookEx(g_takenMessageHook);
-        g_takenMessageHook = nullptr;
-    }
+    g_takenMessageHook.remove();
 }
 
 } // namespace launcher::test::standin

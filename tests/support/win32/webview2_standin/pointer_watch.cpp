@@ -1,15 +1,18 @@
 #include "support/win32/webview2_standin/pointer_watch.hpp"
 
 #include "support/win32/webview2_standin/call_log.hpp"
+#include "support/win32/webview2_standin/thread_hook.hpp"
 
 #include <windows.h>
 
 namespace launcher::test::standin {
 namespace {
 
+LRESULT CALLBACK moveMessageSent(int code, WPARAM sentByThisThread, LPARAM sent);
+LRESULT CALLBACK pressTaken(int code, WPARAM removal, LPARAM taken);
 // The UI thread's.
-HHOOK g_sentMessageHook = nullptr;
-HHOOK g_pressHook = nullptr;
+ThreadHook g_sentMessageHook(WH_CALLWNDPROC, moveMessageSent);
+ThreadHook g_pressHook(WH_GETMESSAGE, pressTaken);
 
 LRESULT CALLBACK moveMessageSent(int code, WPARAM sentByThisThread, LPARAM sent) {
     if (code == HC_ACTION) {
@@ -18,7 +21,7 @@ LRESULT CALLBACK moveMessageSent(int code, WPARAM sentByThisThread, LPARAM sent)
             logEvent("moveLoop", {{"entered", message->message == WM_ENTERSIZEMOVE}});
         }
     }
-    return CallNextHookEx(g_sentMessageHook, code, sentByThisThread, sent);
+    return g_sentMessageHook.next(code, sentByThisThread, sent);
 }
 
 LRESULT CALLBACK pressTaken(int code, WPARAM removal, LPARAM taken) {
@@ -28,24 +31,19 @@ LRESULT CALLBACK pressTaken(int code, WPARAM removal, LPARAM taken) {
             logEvent("buttonDown", {{"button", message == WM_LBUTTONDOWN ? "left" : "right"}});
         }
     }
-    return CallNextHookEx(g_pressHook, code, removal, taken);
+    return g_pressHook.next(code, removal, taken);
 }
 
 } // namespace
 
 void watchPointer() {
-    if (g_sentMessageHook == nullptr) {
-        g_sentMessageHook = SetWindowsHookExW(WH_CALLWNDPROC, moveMessageSent, nullptr, GetCurrentThreadId());
-        g_pressHook = SetWindowsHookExW(WH_GETMESSAGE, pressTaken, nullptr, GetCurrentThreadId());
-    }
+    g_sentMessageHook.set();
+    g_pressHook.set();
 }
 
 void stopWatchingPointer() {
-    if (g_sentMessageHook != nullptr) {
-        UnhookWindowsHookEx(g_sentMessageHook);
-        UnhookWindowsHookEx(g_pressHook);
-        g_sentMessageHook = g_pressHook = nullptr;
-    }
+    g_sentMessageHook.remove();
+    g_pressHook.remove();
 }
 
 } // namespace launcher::test::standin

@@ -298,6 +298,11 @@ class RelayedPage:
         elif op == "focus":
             self.focused = True
             self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        elif op == "key":
+            # A character typed into the view window while it has the keyboard focus.
+            for kind in ("keyDown", "keyUp"):
+                self.call("Input.dispatchKeyEvent", {"type": kind, "key": message["text"],
+                                                     **({"text": message["text"]} if kind == "keyDown" else {})})
         elif op == "close":
             self.end()
         else:

@@ -256,6 +256,17 @@ class TitleBar(BrowserTest):
         page.wait_until(lambda: "Iconic" in wine.session.property(window, "WM_STATE"), "an iconic window")
         self.assertTrue(self.run_.running(), self.run_.stderr)
 
+    def test_keys_typed_into_the_window_reach_the_page_without_a_click(self):
+        set_feed([])
+        page = self.start("keys")
+        self.wait_for_cards()
+        page.evaluate("window.tarvelKeys = []; window.addEventListener('keydown', (event) => "
+                      "window.tarvelKeys.push(event.key)); true")
+        [window] = wine.session.find_windows(TITLE)
+        wine.session.run(["xdotool", "windowactivate", "--sync", str(window)])
+        wine.session.run(["xdotool", "type", "--delay", "50", "q"])
+        page.wait_for("window.tarvelKeys.includes('q')", "the key typed into the window in the page")
+
     def test_close_ends_the_program(self):
         set_feed([])
         page = self.start("close")

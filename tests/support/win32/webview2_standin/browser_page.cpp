@@ -110,6 +110,12 @@ void BrowserPage::focus() {
     }
 }
 
+void BrowserPage::type(const std::wstring& text) {
+    if (m_link) {
+        m_link->send({{"op", "key"}, {"text", utf8(text)}});
+    }
+}
+
 void BrowserPage::close() {
     if (m_link) {
         m_link->send({{"op", "close"}});

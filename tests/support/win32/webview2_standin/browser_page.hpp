@@ -15,6 +15,8 @@
 //                              host's PostWebMessageAs* reach its "message" listeners
 //   a window the page opens    NewWindowRequested; handled, it is closed before it loads anything
 //   the renderer's end         ProcessFailed (RenderProcessExited)
+//   keys typed into the view     the page gets them as key presses, while the view window has the
+//   window                       keyboard focus (MoveFocus gives it; browser_keys.hpp)
 //   bounds, scale, visibility, background, focus, Close
 //                              the page's viewport in logical pixels and device scale factor, its
 //                              default background, its focus; Close ends the page
@@ -48,6 +50,8 @@ public:
     void view(RECT bounds, bool visible);
     void background(COREWEBVIEW2_COLOR color);
     void focus();
+    // A character typed while the view window has the keyboard focus.
+    void type(const std::wstring& text);
     void close();
 
 private:

@@ -228,17 +228,28 @@ def windows_rows(windows):
                      "", "", ""))
     r = ratio(memory["launcher"], memory["minimal"])
     rows.append(("3", "Wine, private memory: launcher / minimal host", "", ratio_text(r), "<= 1.5", verdict(r[0], 1.5)))
-    # What the launcher spends before its first Navigate beyond the minimal host, step by step.
-    previous = None
-    parts = []
-    for step, text in WINDOWS_STEPS[:3]:
-        ours = statistics.median(get("launcher", step)) - (statistics.median(get("launcher", previous)) if previous else 0)
-        theirs = statistics.median(get("minimal", step)) - (statistics.median(get("minimal", previous)) if previous else 0)
-        parts.append(f"{'start' if previous is None else previous} to {step} {ours - theirs:+.0f}")
-        previous = step
-    extra = statistics.median(get("launcher", "navigate")) - statistics.median(get("minimal", "navigate"))
-    rows.append(("3", "Wine, the launcher's ms before its first Navigate beyond the minimal host's",
-                 f"{extra:.0f} ({', '.join(parts)})", "", "report", ""))
+    # What the launcher spends before its first Navigate beyond the minimal host, and where: the
+    # minimal host made like the launcher (window once the environment is there, the same system
+    # imports) leaves the launcher's own work before the environment and between it and the
+    # controller (the window and the web view's set-up).
+    median = lambda name, step: statistics.median(get(name, step))
+    extra = median("launcher", "navigate") - median("minimal", "navigate")
+    text = f"{extra:.0f}"
+    if "minimal-imports" in windows:
+        step = lambda name, first, then: median(name, then) - (median(name, first) if first else 0)
+        text += (f" (the window made after the environment {median('minimal-late', 'navigate') - median('minimal', 'navigate'):+.0f};"
+                 f" the system imports {step('minimal-imports', None, 'environment') - step('minimal-late', None, 'environment'):+.0f};"
+                 f" own work before the environment {step('launcher', None, 'environment') - step('minimal-imports', None, 'environment'):+.0f},"
+                 f" environment to controller {step('launcher', 'environment', 'controller') - step('minimal-imports', 'environment', 'controller'):+.0f},"
+                 f" controller to Navigate {step('launcher', 'controller', 'navigate') - step('minimal-imports', 'controller', 'navigate'):+.0f})")
+        imports = [s["private_kib"] / 1024 for s in windows["minimal-imports"]]
+        rows.append(("3", "Wine, private memory, MiB: the minimal host with the launcher's system imports",
+                     spread(imports, 1, 1), "", "", ""))
+    rows.append(("3", "Wine, the launcher's ms before its first Navigate beyond the minimal host's", text, "", "report", ""))
+    for name, label in (("launcher", "launcher"), ("minimal", "minimal host")):
+        parts = windows[name][0]["private_parts_kib"]
+        rows.append(("3", f"Wine, largest private parts, MiB: {label}",
+                     ", ".join(f"{part} {kib / 1024:.1f}" for part, kib in parts.items()), "", "", ""))
     return rows
 
 

@@ -2,7 +2,8 @@
 // the launcher's filter for its own origin and the page's files answered from memory through
 // WebResourceRequested, then Navigate. Nothing else: the yardstick for the Windows program's own
 // cost. The loader is the DLL that LAUNCHER_TEST_WEBVIEW2_LOADER names (the stand-in), else
-// WebView2Loader.dll beside the program.
+// WebView2Loader.dll beside the program. With `--window-after-environment` the window is made only
+// once the environment is there, as the launcher does, so that the window's own cost shows apart.
 #include "bare_files.hpp"
 #include "platform/win32/com_object.hpp"
 
@@ -135,23 +136,31 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+HWND makeWindow(HINSTANCE instance) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"MinimalWebView2Host";
     RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, windowClass.lpszClassName, L"Тарвель", WS_POPUP | WS_VISIBLE, 160, 90, 1280,
+                           720, nullptr, nullptr, instance, nullptr);
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const bool windowLate =
+        std::wstring_view(commandLine).find(L"--window-after-environment") != std::wstring_view::npos;
     Host host;
-    host.window = CreateWindowExW(0, windowClass.lpszClassName, L"Тарвель", WS_POPUP | WS_VISIBLE, 160, 90,
-                                  1280, 720, nullptr, nullptr, instance, nullptr);
+    if (!windowLate) {
+        host.window = makeWindow(instance);
+    }
     const HMODULE loader = LoadLibraryExW(loaderPath().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     const auto create = loader != nullptr
                             ? reinterpret_cast<CreateEnvironment>(reinterpret_cast<void (*)()>(
                                   GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")))
                             : nullptr;
-    if (host.window == nullptr || create == nullptr) {
+    if ((host.window == nullptr && !windowLate) || create == nullptr) {
         return 1;
     }
     const auto controllerMade = makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
@@ -165,8 +174,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             return S_OK;
         });
     const auto environmentMade = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        [&host, &controllerMade](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
-            if (FAILED(result) || environment == nullptr) {
+        [&host, &controllerMade, instance](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
+            if (host.window == nullptr) {
+                host.window = makeWindow(instance);
+            }
+            if (FAILED(result) || environment == nullptr || host.window == nullptr) {
                 PostQuitMessage(1);
                 return S_OK;
             }

@@ -34,16 +34,22 @@ STEPS = (("environment", lambda line: line.get("call", "").startswith("CreateCor
 DOCUMENT = "http://tarvel.localhost/"
 
 
-def private_kib(pid):
-    total = 0
-    with open(f"/proc/{pid}/smaps_rollup", encoding="ascii") as rollup:
-        for line in rollup:
-            if line.startswith(("Private_Clean:", "Private_Dirty:")):
-                total += int(line.split()[1])
-    return total
+def private_memory(pid):
+    """The process's private memory in KiB, and its largest parts by what is mapped (an image's
+    path; "anonymous" for the heaps, stacks and the images Wine copies in)."""
+    parts, name = {}, "anonymous"
+    with open(f"/proc/{pid}/smaps", encoding="utf-8", errors="replace") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if "-" in fields[0] and len(fields) >= 5 and not fields[0].endswith(":"):
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "anonymous"
+            elif fields[0] in ("Private_Clean:", "Private_Dirty:"):
+                parts[name] = parts.get(name, 0) + int(fields[1])
+    largest = dict(sorted(parts.items(), key=lambda item: -item[1])[:6])
+    return sum(parts.values()), largest
 
 
-def measure(wine, program, standin, folder):
+def measure(wine, command, standin, folder):
     os.makedirs(folder, exist_ok=True)
     log_path = os.path.join(folder, "standin.jsonl")
     script = os.path.join(folder, "script.json")
@@ -53,14 +59,14 @@ def measure(wine, program, standin, folder):
            "TARVEL_WEBVIEW2_STANDIN_LOG": windows_path(log_path),
            "TARVEL_WEBVIEW2_STANDIN_SCRIPT": windows_path(script)}
     start = time.monotonic()
-    process = wine.start([windows_path(program)], env=env, stdin=subprocess.DEVNULL,
+    process = wine.start([windows_path(command[0]), *command[1:]], env=env, stdin=subprocess.DEVNULL,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    times, seen, memory = {}, 0, None
+    times, seen, memory, parts = {}, 0, None, {}
     try:
         deadline = start + 60
         while len(times) < len(STEPS):
             if time.monotonic() > deadline or process.poll() is not None:
-                raise RuntimeError(f"{os.path.basename(program)}: no {STEPS[len(times)][0]} step "
+                raise RuntimeError(f"{os.path.basename(command[0])}: no {STEPS[len(times)][0]} step "
                                    f"(status {process.poll()})")
             now = time.monotonic()
             lines = []
@@ -72,14 +78,14 @@ def measure(wine, program, standin, folder):
                     if name not in times and matches(line):
                         times[name] = (now - start) * 1000
                         if name == "document":
-                            memory = private_kib(process.pid)
+                            memory, parts = private_memory(process.pid)
             seen = len(lines)
             time.sleep(0.001)
     finally:
         process.kill()
         process.wait()
     document = next(line for line in lines if line.get("event") in ("response", "unanswered", "unfiltered"))
-    return {"ms": times, "private_kib": memory, "document_status": document.get("status")}
+    return {"ms": times, "private_kib": memory, "private_parts_kib": parts, "document_status": document.get("status")}
 
 
 def main():
@@ -89,8 +95,14 @@ def main():
     parser.add_argument("--json")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    programs = {"launcher": os.path.join(build, "tarvel-launcher.exe"),
-                "minimal": os.path.join(build, "bench", "minimal_webview2_host.exe")}
+    minimal = os.path.join(build, "bench", "minimal_webview2_host.exe")
+    # "minimal-late" makes its window only once the environment is there, as the launcher does: the
+    # difference to "minimal" is what the window costs; "minimal-imports" also imports the system
+    # DLLs the launcher imports beyond it, made late too: the difference is what loading those costs.
+    programs = {"launcher": [os.path.join(build, "tarvel-launcher.exe")], "minimal": [minimal],
+                "minimal-late": [minimal, "--window-after-environment"],
+                "minimal-imports": [os.path.join(build, "bench", "minimal_webview2_host_imports.exe"),
+                                    "--window-after-environment"]}
     standin = os.path.join(build, "tests", "support", "win32", "webview2_standin", "webview2_standin.dll")
     samples = {name: [] for name in programs}
     folder = tempfile.mkdtemp(prefix="tarvel-wine-cost-")
@@ -103,7 +115,7 @@ def main():
                     sample = measure(wine, programs[name], standin, os.path.join(folder, f"{round_number}-{name}"))
                     if round_number > 0:
                         samples[name].append(sample)
-                    print(f"round {round_number} {name:9} " + " ".join(f"{step} {ms:6.1f}" for step, ms in
+                    print(f"round {round_number} {name:15} " + " ".join(f"{step} {ms:6.1f}" for step, ms in
                                                                       sample["ms"].items())
                           + f" ms, private {sample['private_kib'] / 1024:.1f} MiB", file=sys.stderr)
     finally:

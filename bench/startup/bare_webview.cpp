@@ -39,6 +39,20 @@ std::string_view contentType(std::string_view path) {
     return "text/html";
 }
 
+// Answers the request with the bytes (freed by `release` once WebKit is done), or as not found.
+void finish(WebKitURISchemeRequest* request, std::string_view path, const char* bytes, gsize size,
+            GDestroyNotify release) {
+    if (bytes == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not stored");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), release);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), contentType(path).data());
+    g_object_unref(stream);
+}
+
 // A file of the folder; the root is its index.html.
 void serveFolder(WebKitURISchemeRequest* request, gpointer folder) {
     std::string path = webkit_uri_scheme_request_get_path(request);
@@ -48,33 +62,21 @@ void serveFolder(WebKitURISchemeRequest* request, gpointer folder) {
     gchar* bytes = nullptr;
     gsize size = 0;
     const std::string file = static_cast<const char*>(folder) + path;
-    if (g_file_get_contents(file.c_str(), &bytes, &size, nullptr)) {
-        GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), g_free);
-        webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
-                                         contentType(path).data());
-        g_object_unref(stream);
-        return;
+    if (!g_file_get_contents(file.c_str(), &bytes, &size, nullptr)) {
+        bytes = nullptr;
     }
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such file");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish(request, path, bytes, size, g_free);
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
     for (const bench::BareFile& file : bench::bareFiles()) {
         if (file.path == path) {
-            GInputStream* stream = g_memory_input_stream_new_from_data(
-                file.bytes.data(), static_cast<gssize>(file.bytes.size()), nullptr);
-            webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(file.bytes.size()),
-                                             contentType(path).data());
-            g_object_unref(stream);
+            finish(request, path, file.bytes.data(), file.bytes.size(), nullptr);
             return;
         }
     }
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not stored");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish(request, path, nullptr, 0, nullptr);
 }
 
 } // namespace

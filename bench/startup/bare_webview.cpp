@@ -7,9 +7,13 @@
 // `--one-script` the page runs one line of script: the JavaScript engine's own start-up cost.
 // `--engine-choices` adds the engine choices the launcher made later (no DMA-BUF renderer, the
 // render node named, no script JIT): the floor for a program that makes them.
+// `--serve-folder DIR` serves the files of DIR instead (the built page with the bench's own
+// transport, for the time to the feed's values), `--proxy URI` sends its requests through that
+// proxy and `--any-certificate` accepts the bench's throw-away certificate.
 #include "bare_files.hpp"
 
 #include <gtk/gtk.h>
+#include <string>
 #include <string_view>
 #include <webkit2/webkit2.h>
 
@@ -35,21 +39,44 @@ std::string_view contentType(std::string_view path) {
     return "text/html";
 }
 
+// Answers the request with the bytes (freed by `release` once WebKit is done), or as not found.
+void finish(WebKitURISchemeRequest* request, std::string_view path, const char* bytes, gsize size,
+            GDestroyNotify release) {
+    if (bytes == nullptr) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not stored");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    GInputStream* stream = g_memory_input_stream_new_from_data(bytes, static_cast<gssize>(size), release);
+    webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), contentType(path).data());
+    g_object_unref(stream);
+}
+
+// A file of the folder; the root is its index.html.
+void serveFolder(WebKitURISchemeRequest* request, gpointer folder) {
+    std::string path = webkit_uri_scheme_request_get_path(request);
+    if (path == "/" || path.find("..") != std::string::npos) {
+        path = "/index.html";
+    }
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    const std::string file = static_cast<const char*>(folder) + path;
+    if (!g_file_get_contents(file.c_str(), &bytes, &size, nullptr)) {
+        bytes = nullptr;
+    }
+    finish(request, path, bytes, size, g_free);
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer /*data*/) {
     const std::string_view path = webkit_uri_scheme_request_get_path(request);
     for (const bench::BareFile& file : bench::bareFiles()) {
         if (file.path == path) {
-            GInputStream* stream = g_memory_input_stream_new_from_data(
-                file.bytes.data(), static_cast<gssize>(file.bytes.size()), nullptr);
-            webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(file.bytes.size()),
-                                             contentType(path).data());
-            g_object_unref(stream);
+            finish(request, path, file.bytes.data(), file.bytes.size(), nullptr);
             return;
         }
     }
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not stored");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    finish(request, path, nullptr, 0, nullptr);
 }
 
 } // namespace
@@ -66,6 +93,16 @@ int main(int argc, char** argv) {
     const bool launcherSettings = given("--launcher-settings");
     const bool oneScript = given("--one-script");
     const bool engineChoices = given("--engine-choices");
+    const auto valueOf = [&](std::string_view option) -> const char* {
+        for (int i = 1; i + 1 < argc; ++i) {
+            if (option == argv[i]) {
+                return argv[i + 1];
+            }
+        }
+        return nullptr;
+    };
+    const char* folder = valueOf("--serve-folder");
+    const char* proxy = valueOf("--proxy");
     if (launcherSettings) {
         g_setenv("GDK_GL", "disable", FALSE);
     }
@@ -89,7 +126,22 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     WebKitWebContext* context = webkit_web_context_get_default();
-    webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
+    if (folder != nullptr) {
+        webkit_web_context_register_uri_scheme(context, "bare", serveFolder, const_cast<char*>(folder),
+                                               nullptr);
+    } else {
+        webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
+    }
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(context);
+    if (proxy != nullptr) {
+        WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy, nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                               settings);
+        webkit_network_proxy_settings_free(settings);
+    }
+    if (given("--any-certificate")) {
+        webkit_website_data_manager_set_tls_errors_policy(data, WEBKIT_TLS_ERRORS_POLICY_IGNORE);
+    }
     GtkWidget* view = webkit_web_view_new_with_context(context);
     if (oneScript) {
         // One line of script, so that the page pays for starting the JavaScript engine and no more.

@@ -1,7 +1,8 @@
-# cmake -DDIR=folder -DINDEX=file -DOUTPUT=file.cpp -P embed_files.cmake
+# cmake -DDIR=folder -DINDEX=file -DOUTPUT=file.cpp [-DPE=ON] -P embed_files.cmake
 # Writes a C++ source holding every file below DIR as it is (assembled in with .incbin, so large
 # files cost the compiler nothing), with INDEX standing in for DIR/index.html, as the table
-# `bench::bareFiles()` declared in bare_files.hpp.
+# `bench::bareFiles()` declared in bare_files.hpp. PE=ON for a Windows program: COFF has no
+# `.previous`, so the block goes back to the text section the compiler starts in.
 file(GLOB_RECURSE files RELATIVE ${DIR} ${DIR}/*)
 list(REMOVE_ITEM files index.html)
 list(SORT files)
@@ -9,6 +10,13 @@ set(assembly "")
 set(table "")
 set(declarations "")
 set(index 0)
+if(PE)
+  set(section_start ".section .rdata,\\\"dr\\\"")
+  set(section_end ".text")
+else()
+  set(section_start ".section .rodata")
+  set(section_end ".previous")
+endif()
 foreach(entry IN ITEMS "index.html" ${files})
   if(entry STREQUAL "index.html")
     set(path ${INDEX})
@@ -24,7 +32,7 @@ foreach(entry IN ITEMS "index.html" ${files})
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT}.new "// Generated from ${DIR}.\n#include \"bare_files.hpp\"\n\n"
-  "asm(\".section .rodata\\n.balign 16\\n\"\n${assembly}\".previous\\n\");\n\n"
+  "asm(\"${section_start}\\n.balign 16\\n\"\n${assembly}\"${section_end}\\n\");\n\n"
   "extern \"C\" {\n${declarations}}\n\n"
   "namespace bench {\nnamespace {\nconst BareFile files[] = {\n${table}};\n}\n"
   "std::span<const BareFile> bareFiles() { return files; }\n}\n")

@@ -11,7 +11,12 @@ Rounds run them all in a fresh random order, each with a fresh profile, on one v
 a window manager and a compositor, so the machine's state weighs on all of them alike. The first
 round warms the caches and is not counted.
 
-    first_paint.py --build BUILD_DIR [--rounds N] [--json OUT]
+    first_paint.py --build BUILD_DIR [--rounds N] [--json OUT] [--cold]
+
+With --cold, only the launcher, "bare-same" and Chromium run, each after the page cache is dropped
+(`sync; echo 3 > /proc/sys/vm/drop_caches`, as root), and every round counts; where that is
+refused, the JSON says {"not_measured": why}. Each sample also has what each process read from the
+disk by the first paint.
 
 The screen watcher (paint_watch) starts each program and reports when the green label of a
 server's connect button first shows on the screen, then the PSS of the program's process tree
@@ -49,6 +54,21 @@ def serve(folder):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(PageHandler, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+COLD_PROGRAMS = ("launcher", "bare-same", "chromium")
+
+
+def drop_caches():
+    """Empties the page cache, so that the next start reads its files from the disk; the reason
+    when that is refused."""
+    subprocess.run(["sync"], check=True)
+    try:
+        with open("/proc/sys/vm/drop_caches", "w", encoding="ascii") as control:
+            control.write("3\n")
+    except OSError as error:
+        return f"the page cache cannot be dropped here ({error.strerror})"
+    return None
 
 
 # The launcher's engine choices, by the names its test hook LAUNCHER_TEST_ENGINE_DEFAULTS knows.
@@ -90,13 +110,13 @@ def command_and_environment(entry, profile):
     return made if isinstance(made, tuple) else (made, {})
 
 
-def measure(session, watch, command, profile, shader_cache, extra_env=None):
+def measure(session, watch, command, profile, shader_cache, extra_env=None, watch_options=()):
     env = dict(session.env)
     env.update(extra_env or {})
     env.update(HOME=f"{profile}/home", XDG_DATA_HOME=f"{profile}/data", XDG_CACHE_HOME=f"{profile}/cache",
                XDG_CONFIG_HOME=f"{profile}/config", MESA_SHADER_CACHE_DIR=shader_cache)
     os.makedirs(env["HOME"], exist_ok=True)
-    done = subprocess.run([watch, "--", *command], env=env, capture_output=True, text=True, timeout=180)
+    done = subprocess.run([watch, *watch_options, "--", *command], env=env, capture_output=True, text=True, timeout=180)
     if done.returncode != 0:
         raise RuntimeError(f"{command[0]}: {done.stderr.strip()}")
     sample = json.loads(done.stdout)
@@ -109,23 +129,34 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--json")
+    parser.add_argument("--cold", action="store_true")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     watch = os.path.join(build, "bench", "paint_watch")
+    if args.cold and (refused := drop_caches()):
+        print(f"first_paint.py: cold start not measured: {refused}", file=sys.stderr)
+        if args.json:
+            with open(args.json, "w", encoding="utf-8") as out:
+                json.dump({"not_measured": refused}, out)
+        return
     server = serve(os.path.join(build, "page"))
     table = programs(build, f"http://127.0.0.1:{server.server_address[1]}/")
+    if args.cold:
+        table = {name: table[name] for name in COLD_PROGRAMS}
     samples = {name: [] for name in table}
     # Mesa's compiled shaders belong to the machine rather than to a profile: that cache is kept
     # across runs, as on a desktop where GL has been used before.
     shader_cache = tempfile.mkdtemp(prefix="tarvel-shaders-")
     with XSession(width=1600, height=900) as session:
-        for round_number in range(args.rounds + 1):
+        for round_number in range(0 if args.cold else 1, args.rounds + 1):
             order = list(table)
             random.shuffle(order)
             for name in order:
                 profile = tempfile.mkdtemp(prefix="tarvel-paint-")
                 try:
                     command, extra_env = command_and_environment(table[name], profile)
+                    if args.cold:
+                        drop_caches()
                     sample = measure(session, watch, command, profile, shader_cache, extra_env)
                 finally:
                     shutil.rmtree(profile, ignore_errors=True)

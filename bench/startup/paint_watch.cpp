@@ -3,13 +3,18 @@
 // program's whole process tree a little later. It watches the screen itself (XDamage on the root
 // window, XShm to read it), so any program can be measured the same way, with nothing inside it.
 //
-//   paint_watch [--colour RRGGBB] [--tolerance N] [--pixels N] [--settle-ms N] [--timeout-ms N]
-//               -- PROGRAM ARGUMENTS...
+//   paint_watch [--colour RRGGBB] [--tolerance N] [--pixels N] [--replaces RRGGBB:N] [--settle-ms N]
+//               [--timeout-ms N] -- PROGRAM ARGUMENTS...
 //
-// Prints one JSON object: first_paint_ms, cpu_ms (CPU time of the tree up to the first paint),
-// pss_kib (summed over the tree), processes (each with its name, PSS and start_ms: when it started
-// after the program, in the kernel's 10 ms clock ticks), frames (screen updates looked at). Ends
-// the tree before it returns.
+// `--replaces` wants the colour to come in place of another: a frame counts only after one showed
+// that other colour in at least N pixels, and only once it is gone (a few pixels at most, for
+// edges): red status dots turned green, say.
+//
+// Prints one JSON object: first_paint_ms, start_monotonic_ms (the program's start on the system's
+// monotonic clock, to line up other logs), cpu_ms (CPU time of the tree up to the first paint),
+// pss_kib (summed over the tree), processes (each with its name, PSS, read_bytes: what it had read
+// from disk by the first paint, and start_ms: when it started after the program, in the kernel's
+// 10 ms clock ticks), frames (screen updates looked at). Ends the tree before it returns.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -24,6 +29,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <stdexcept>
@@ -43,6 +49,7 @@ struct Options {
     unsigned colour = 0x00a63e; // the label of a server's connect button
     int tolerance = 24;
     long pixels = 300;
+    std::optional<std::pair<unsigned, long>> replaces; // colour and pixels
     int settleMs = 1000;
     int timeoutMs = 60000;
     std::vector<char*> command;
@@ -63,6 +70,14 @@ Options parseOptions(int argc, char** argv) {
             options.tolerance = std::stoi(value);
         } else if (name == "--pixels") {
             options.pixels = std::stol(value);
+        } else if (name == "--replaces") {
+            const std::string text = value;
+            const auto colon = text.find(':');
+            if (colon == std::string::npos) {
+                throw std::runtime_error("--replaces wants RRGGBB:PIXELS");
+            }
+            options.replaces.emplace(static_cast<unsigned>(std::stoul(text.substr(0, colon), nullptr, 16)),
+                                     std::stol(text.substr(colon + 1)));
         } else if (name == "--settle-ms") {
             options.settleMs = std::stoi(value);
         } else if (name == "--timeout-ms") {
@@ -116,9 +131,11 @@ public:
     ScreenReader(const ScreenReader&) = delete;
     ScreenReader& operator=(const ScreenReader&) = delete;
 
-    // Pixels within `tolerance` of `colour` in each channel.
-    long count(unsigned colour, int tolerance) {
-        XShmGetImage(m_display, m_root, m_image, 0, 0, AllPlanes);
+    // Takes a new picture of the screen.
+    void look() { XShmGetImage(m_display, m_root, m_image, 0, 0, AllPlanes); }
+
+    // Pixels of the last picture within `tolerance` of `colour` in each channel.
+    long count(unsigned colour, int tolerance) const {
         const int r = static_cast<int>((colour >> 16) & 0xff);
         const int g = static_cast<int>((colour >> 8) & 0xff);
         const int b = static_cast<int>(colour & 0xff);
@@ -217,6 +234,35 @@ ProcessInfo readProcess(pid_t pid) {
 
 // CPU time the tree has used so far (user and system), in milliseconds. Processes that already
 // ended are not counted.
+// Bytes each process of the tree has read from the disk so far (read_bytes of /proc/PID/io).
+std::map<pid_t, long long> treeReadBytes(pid_t root) {
+    std::map<pid_t, long long> bytes;
+    for (const pid_t pid : processTree(root)) {
+        std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+        for (std::string line; std::getline(io, line);) {
+            if (line.starts_with("read_bytes:")) {
+                bytes[pid] = std::atoll(line.c_str() + 11);
+            }
+        }
+    }
+    return bytes;
+}
+
+// Whether the last picture shows what the options want. `replacedSeen` keeps whether the colour
+// to be replaced has shown yet.
+bool shows(const ScreenReader& screen, const Options& options, bool& replacedSeen) {
+    constexpr long edgePixels = 3;
+    if (options.replaces) {
+        const auto [colour, pixels] = *options.replaces;
+        const long replaced = screen.count(colour, options.tolerance);
+        replacedSeen = replacedSeen || replaced >= pixels;
+        if (!replacedSeen || replaced > edgePixels) {
+            return false;
+        }
+    }
+    return screen.count(options.colour, options.tolerance) >= options.pixels;
+}
+
 double treeCpuMs(pid_t root) {
     double ticks = 0;
     for (const pid_t pid : processTree(root)) {
@@ -289,7 +335,9 @@ int main(int argc, char** argv) {
         ScreenReader screen(display);
         const Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
         XSync(display, False);
-        if (screen.count(options.colour, options.tolerance) >= options.pixels) {
+        screen.look();
+        bool replacedSeen = false;
+        if (shows(screen, options, replacedSeen)) {
             throw std::runtime_error("the colour is on the screen before the program starts");
         }
 
@@ -306,6 +354,7 @@ int main(int argc, char** argv) {
         bool seen = false;
         double firstPaintMs = 0;
         double cpuMs = 0;
+        std::map<pid_t, long long> readBytes;
         const auto deadline = start + std::chrono::milliseconds(options.timeoutMs);
         pollfd events{ConnectionNumber(display), POLLIN, 0};
         while (!seen) {
@@ -332,9 +381,11 @@ int main(int argc, char** argv) {
             if (damaged) {
                 XDamageSubtract(display, damage, None, None);
                 ++frames;
-                if (screen.count(options.colour, options.tolerance) >= options.pixels) {
+                screen.look();
+                if (shows(screen, options, replacedSeen)) {
                     firstPaintMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     cpuMs = treeCpuMs(child);
+                    readBytes = treeReadBytes(child);
                     seen = true;
                 }
             }
@@ -353,12 +404,16 @@ int main(int argc, char** argv) {
             processes += std::string(processes.empty() ? "" : ", ") + "{\"pid\": " + std::to_string(pid) +
                          ", \"name\": " + jsonText(info.name) +
                          ", \"pss_kib\": " + std::to_string(info.pssKiB) +
+                         ", \"read_bytes\": " + std::to_string(readBytes[pid]) +
                          ", \"start_ms\": " + std::to_string(static_cast<long>(startMs)) + "}";
         }
         endTree(child, tree);
-        std::printf("{\"first_paint_ms\": %.1f, \"cpu_ms\": %.0f, \"pss_kib\": %ld, \"frames\": %ld, "
+        const double startMonotonicMs =
+            std::chrono::duration<double, std::milli>(start.time_since_epoch()).count();
+        std::printf("{\"first_paint_ms\": %.1f, \"start_monotonic_ms\": %.3f, \"cpu_ms\": %.0f, \"pss_kib\": "
+                    "%ld, \"frames\": %ld, "
                     "\"processes\": [%s]}\n",
-                    firstPaintMs, cpuMs, total, frames, processes.c_str());
+                    firstPaintMs, startMonotonicMs, cpuMs, total, frames, processes.c_str());
         XDamageDestroy(display, damage);
         return 0; // the display closes with the process, after the screen reader has let go of it
     } catch (const std::exception& error) {

@@ -44,7 +44,9 @@ Unless the route's headers name Content-Length or Transfer-Encoding, or "chunked
 LOG.jsonl gets one JSON object per line, flushed at once:
   {"event": "connection"}                      for every accepted connection (after TLS)
   {"event": "request", "method": "GET", "target": "/a?b", "path": "/a",
-   "headers": [[name, value], ...], "body": "<Base64>"}   for every request, before the answer
+   "headers": [[name, value], ...], "body": "<Base64>",
+   "monotonic": <time.monotonic() on arrival>, "peer_port": <the client's port>}
+                                               for every request, before the answer
 """
 
 import argparse
@@ -129,6 +131,8 @@ class Handler(BaseHTTPRequestHandler):
             "path": path,
             "headers": [[name, value] for name, value in self.headers.items()],
             "body": base64.b64encode(body).decode("ascii"),
+            "monotonic": time.monotonic(),
+            "peer_port": self.client_address[1],
         })
         route = next((r for r in load_routes(self.server.routes_path)
                       if r.get("path") == path and r.get("method", self.command) == self.command), None)

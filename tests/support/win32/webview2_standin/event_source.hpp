@@ -16,7 +16,8 @@ inline INT64 nextEventToken() {
     return next++;
 }
 
-template <class Handler> class EventSource {
+// Sender is what the handlers' Invoke takes first: the web view, or for the focus events the controller.
+template <class Handler, class Sender = ICoreWebView2> class EventSource {
 public:
     HRESULT add(Handler* handler, EventRegistrationToken* token) {
         if (handler == nullptr || token == nullptr) {
@@ -35,7 +36,7 @@ public:
 
     // Calls every handler with the sender and arguments; a handler may add or remove handlers
     // meanwhile, which counts from the next time.
-    template <class Args> void raise(ICoreWebView2* sender, Args* args) {
+    template <class Args> void raise(Sender* sender, Args* args) {
         const auto handlers = m_handlers;
         for (const auto& entry : handlers) {
             entry.second->Invoke(sender, args);

@@ -27,9 +27,15 @@ option(LAUNCHER_SHELL "Build the window shell and the page" ON)
 set(LAUNCHER_HAS_PAGE ${LAUNCHER_SHELL})
 set(LAUNCHER_HAS_SHELL ${LAUNCHER_SHELL})
 
+# The release presets turn it on: what players get builds without a single warning.
+option(LAUNCHER_WARNINGS_AS_ERRORS "Treat every compiler warning in the project's own code as an error" OFF)
+
 function(launcher_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -Wno-sign-conversion -Werror=return-type)
+  if(LAUNCHER_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # In a unity build each source is an included file, where GCC warns about every class whose
   # member has a type from the file's anonymous namespace; compiled alone, nothing is wrong.
   target_compile_options(${target} PRIVATE

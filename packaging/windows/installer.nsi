@@ -31,8 +31,16 @@ SetCompressor /SOLID lzma
   !define PUBLISHER "Тарвель"
 !endif
 ; The old launcher may still be ending when its update starts (a slow machine, an antivirus scan
-; at exit): its files cannot be written until it has. Waited for in steps of 100 ms, 30 s in all.
-!define WAIT_STEPS 300
+; at exit): its files cannot be written until it has. Waited for in steps of 100 ms, 30 s in all
+; (a test may make an installer of its own with a shorter bound).
+!ifndef WAIT_SECONDS
+  !define WAIT_SECONDS 30
+!endif
+!define /math WAIT_STEPS ${WAIT_SECONDS} * 10
+; Opening for writing and replacing (GENERIC_WRITE | DELETE), as the update will, sharing anything.
+!define /math OPEN_FOR_REPLACING 0x40000000 | 0x00010000
+!define ERROR_SHARING_VIOLATION 32
+!define ERROR_LOCK_VIOLATION 33
 !define BUSY_TEXT "Лаунчер «Тарвель» ещё запущен, и его файлы нельзя заменить. Закройте лаунчер и нажмите «Повторить». «Отмена» оставит всё как есть."
 !define NO_RUNTIME_TEXT "Для работы лаунчера нужна среда Microsoft Edge WebView2 Runtime. Установите её с сайта Microsoft и запустите лаунчер снова."
 
@@ -40,6 +48,8 @@ Name "Тарвель"
 OutFile "${OUTFILE}"
 ; Per user, so that an update needs no elevation.
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
+; An update goes where the player installed the launcher.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 RequestExecutionLevel user
 ShowInstDetails nevershow
 ShowUninstDetails nevershow
@@ -95,20 +105,21 @@ Function SkipWhenPassive
 FunctionEnd
 
 ; Waits until the installed program and loader can be opened for writing (a running program's
-; file cannot); files that do not exist, as on a new install, are not waited for. After the bound
-; the player closes the launcher and retries, or cancels: the run ends with status 2 and every
-; file stays as it was. Silent runs cancel.
+; file cannot); files that do not exist, as on a new install, are not waited for, nor files
+; refused for another reason (permissions): writing them then fails with NSIS's own question.
+; After the bound the player closes the launcher and retries, or cancels: the run ends with
+; status 2 and every file stays as it was. Silent runs cancel.
 !macro WAIT_FOR_FILES un
-; $1 becomes "busy" when the file $0 exists and cannot be opened for writing.
+; $1 becomes "busy" when another process holds the file $0 so that it cannot be written (a
+; sharing violation, as for a running program's file).
 Function ${un}CheckBusy
-  ${If} ${FileExists} $0
-    ClearErrors
-    FileOpen $3 $0 a
-    ${If} ${Errors}
-      StrCpy $1 "busy"
-    ${Else}
-      FileClose $3
-    ${EndIf}
+  System::Call 'kernel32::CreateFileW(w r0, i ${OPEN_FOR_REPLACING}, i 7, p 0, i 3, i 0, p 0) p.r3 ?e'
+  Pop $4
+  ${If} $3 P<> -1
+    System::Call 'kernel32::CloseHandle(p r3)'
+  ${ElseIf} $4 == ${ERROR_SHARING_VIOLATION}
+  ${OrIf} $4 == ${ERROR_LOCK_VIOLATION}
+    StrCpy $1 "busy"
   ${EndIf}
 FunctionEnd
 
@@ -117,6 +128,7 @@ Function ${un}WaitForFiles
   Push $1
   Push $2
   Push $3
+  Push $4
   StrCpy $2 0
   ${Do}
     StrCpy $1 ""
@@ -138,6 +150,7 @@ Function ${un}WaitForFiles
       StrCpy $2 0
     ${EndIf}
   ${Loop}
+  Pop $4
   Pop $3
   Pop $2
   Pop $1
@@ -147,22 +160,32 @@ FunctionEnd
 !insertmacro WAIT_FOR_FILES ""
 !insertmacro WAIT_FOR_FILES "un."
 
-; Writes a staged file under a temporary name in the install folder and renames it over the old
-; one in one step, so that a write that fails leaves the old file whole.
-!macro REPLACE_FILE name
+; Both staged files are written under temporary names in the install folder first and only then
+; renamed over the old ones, each in one step: a write that fails (NSIS asks Abort, Retry or
+; Ignore) leaves the old program and loader whole, and never a new program beside an old loader.
+!macro WRITE_ASIDE name
   File "/oname=${name}.new" "${STAGE}/${name}"
-  System::Call 'kernel32::MoveFileExW(w "$INSTDIR\${name}.new", w "$INSTDIR\${name}", i 9) i .r0'
-  ${If} $0 == 0
+!macroend
+!macro MOVE_OVER name
+  ${Do}
+    System::Call 'kernel32::MoveFileExW(w "$INSTDIR\${name}.new", w "$INSTDIR\${name}", i 9) i .r0'
+    ${IfThen} $0 != 0 ${|} ${ExitDo} ${|}
+    ; Asked as NSIS asks about a file it cannot write: Abort ends, Ignore keeps the old file.
+    StrCpy $0 "$INSTDIR\${name}"
+    MessageBox MB_ABORTRETRYIGNORE|MB_ICONSTOP "$(^FileError)" /SD IDABORT IDRETRY +4 IDIGNORE +2
+    Abort
     Delete "$INSTDIR\${name}.new"
-    Abort "Не удалось заменить $INSTDIR\${name}"
-  ${EndIf}
+    ${ExitDo}
+  ${Loop}
 !macroend
 
 Section "Install"
   SetOutPath "$INSTDIR"
   Call WaitForFiles
-  !insertmacro REPLACE_FILE "tarvel-launcher.exe"
-  !insertmacro REPLACE_FILE "WebView2Loader.dll"
+  !insertmacro WRITE_ASIDE "tarvel-launcher.exe"
+  !insertmacro WRITE_ASIDE "WebView2Loader.dll"
+  !insertmacro MOVE_OVER "tarvel-launcher.exe"
+  !insertmacro MOVE_OVER "WebView2Loader.dll"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Тарвель.lnk" "$INSTDIR\tarvel-launcher.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Тарвель"
@@ -189,6 +212,12 @@ Function .onInstSuccess
   ${If} $Restart == 1
     Exec '"$INSTDIR\tarvel-launcher.exe" $LauncherArgs'
   ${EndIf}
+FunctionEnd
+
+; What an aborted installation wrote aside.
+Function .onInstFailed
+  Delete "$INSTDIR\tarvel-launcher.exe.new"
+  Delete "$INSTDIR\WebView2Loader.dll.new"
 FunctionEnd
 
 ; The launcher's own data (the fetch cookies in the local application-data folder) is the user's

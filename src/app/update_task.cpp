@@ -7,6 +7,7 @@
 #include "platform/standard_output.hpp"
 #include "runtime/line_writer_thread.hpp"
 #include "runtime/worker_pool.hpp"
+#include "update/leftovers.hpp"
 #include "update/update_task.hpp"
 
 #include <chrono>
@@ -27,6 +28,10 @@ runtime::LineWriterThread& progressLines() {
 } // namespace
 
 void updateSetupHook(const AppHandle& handle) {
+    // The window is up: this version works, and the old one that started it may end.
+    if (const auto executable = platform::executablePath()) {
+        update::releasePreviousVersion(*executable);
+    }
     // The last lines ("download finished") go out before the hand-over ends the process, unless
     // nobody reads them.
     atExitCleanUp([] { progressLines().drain(std::chrono::seconds(2)); });

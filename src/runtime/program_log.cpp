@@ -58,7 +58,11 @@ void hideCookieValue(std::string& text) {
     const std::string folded = encoding::toAsciiLower(text);
     const std::size_t name = folded.find("cookie:");
     if (name != std::string::npos) {
-        text.replace(name + 7, std::string::npos, " " + std::string(hidden));
+        // Resized and appended, not built with operator+: GCC 12 warns falsely of overlapping
+        // copies there (-Wrestrict).
+        text.resize(name + 7);
+        text += ' ';
+        text += hidden;
     }
 }
 

@@ -122,7 +122,9 @@ std::expected<FeedUrl, std::string> parseFeedUrl(std::string_view raw) {
     std::string_view port;
     const std::size_t bracket = authority.rfind(']');
     const std::size_t portColon = authority.rfind(':');
-    if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
+    // A file URL has no port: its colon is a host character, and refused as one.
+    if (url.scheme != "file" && portColon != std::string_view::npos &&
+        (bracket == std::string_view::npos || portColon > bracket)) {
         port = authority.substr(portColon + 1);
         authority = authority.substr(0, portColon);
     }

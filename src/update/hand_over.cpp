@@ -22,37 +22,33 @@ std::string_view startErrorText(platform::StartError error) {
     return "the system could not start it";
 }
 
-std::string targetName(HandOverTarget target) {
-    return target == HandOverTarget::Installer ? "the installer" : "the new version";
-}
-
-UpdaterError startError(HandOverTarget target, const std::filesystem::path& file, std::string_view reason) {
+UpdaterError startError(const std::filesystem::path& file, std::string_view reason) {
     return {UpdaterErrorKind::InstallerStart,
-            "failed to start " + targetName(target) + " " + encoding::pathToUtf8(file) + ": " + std::string(reason)};
+            "failed to start the installer " + encoding::pathToUtf8(file) + ": " + std::string(reason)};
 }
 
 } // namespace
 
-std::expected<void, UpdaterError> handOver(const std::filesystem::path& program, const InstallerLaunch& launch,
-                                           HandOverServices& services, HandOverTarget target) {
+std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
+                                           const InstallerLaunch& launch, HandOverServices& services) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(program, error)) {
-        return std::unexpected(UpdaterError{UpdaterErrorKind::InstallerStart,
-                                            targetName(target) + " " + encoding::pathToUtf8(program) +
-                                                " is missing"});
+        return std::unexpected(
+            UpdaterError{UpdaterErrorKind::InstallerStart,
+                         "the installer " + encoding::pathToUtf8(program) + " is missing"});
     }
     const auto file = encoding::utf8ToUtf16(encoding::pathToUtf8(launch.file));
     const auto parameters = encoding::utf8ToUtf16(
         encoding::repairUtf8(launch.parameters, encoding::InvalidUtf8::EachByteReplaced));
     if (!file || !parameters) {
-        return std::unexpected(startError(target, launch.file, "its command line is not valid Unicode"));
+        return std::unexpected(startError(launch.file, "its command line is not valid Unicode"));
     }
     if (services.beforeExit) {
         services.beforeExit();
     }
     const platform::ShellExecuteRequest request{u"open", *file, *parameters, u"", platform::ShowMode::Show};
     if (auto started = services.starter.shellExecute(request); !started) {
-        return std::unexpected(startError(target, launch.file, startErrorText(started.error())));
+        return std::unexpected(startError(launch.file, startErrorText(started.error())));
     }
     services.exitProcess(0);
     return {};

@@ -17,16 +17,12 @@ struct HandOverServices {
     std::function<void(int)> exitProcess; // does not return in the program
 };
 
-// What the hand-over starts, as its errors name it.
-enum class HandOverTarget { Installer, NewVersion };
-
-// Checks that `program` (the installer file, or the new launcher) is there before anything is
-// torn down, runs the clean-up, starts `launch` (the shell's "open", shown normally, no working
-// folder) and exits with status 0. When the start fails the process stays alive and the error
-// names the program, so the launcher keeps running rather than vanishing silently.
-std::expected<void, UpdaterError> handOver(const std::filesystem::path& program, const InstallerLaunch& launch,
-                                           HandOverServices& services,
-                                           HandOverTarget target = HandOverTarget::Installer);
+// Checks that `program` (the installer file) is there before anything is torn down, runs the
+// clean-up, starts `launch` (the shell's "open", shown normally, no working folder) and exits with
+// status 0. When the start fails the process stays alive and the error names the program, so the
+// launcher keeps running rather than vanishing silently.
+std::expected<void, UpdaterError> handOver(const std::filesystem::path& program,
+                                           const InstallerLaunch& launch, HandOverServices& services);
 
 // Recognise, prepare, hand over.
 std::expected<void, UpdaterError> installPackage(const DownloadedPackage& package,

@@ -27,10 +27,13 @@ InstallServices systemInstallServices() {
     // Made once and kept to the end of the process: the hand-over may happen at any time.
     static platform::ProcessStarter* const starter = platform::makeSystemProcessStarter().release();
     static ZipExtractor extractor;
-    return {*starter, extractor, [](int status) { platform::exitProcess(status); },
+    return {*starter,
+            extractor,
+            [](int status) { platform::exitProcess(status); },
             [] { return platform::temporaryDirectory(); },
             [] { return systemRoot(); },
-            [](const std::filesystem::path& folder) { return platform::folderWritable(folder); }};
+            [](const std::filesystem::path& folder) { return platform::folderWritable(folder); },
+            systemProgramStarter()};
 }
 
 } // namespace launcher::update

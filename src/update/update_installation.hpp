@@ -8,9 +8,11 @@
 #include "platform/process_starter.hpp"
 #include "update/archive_extractor.hpp"
 #include "update/downloaded_package.hpp"
+#include "update/program_start.hpp"
 #include "update/self_updater.hpp"
 #include "update/updater_error.hpp"
 
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -27,9 +29,13 @@ struct InstallServices {
     std::function<std::expected<std::filesystem::path, std::string>()> temporaryDirectory;
     std::function<std::optional<std::string>()> systemRoot; // SYSTEMROOT, when set and Unicode
     std::function<bool(const std::filesystem::path& folder)> folderWritable; // by this process
+    // Linux: starts the new version, which the launcher then watches for at most `startGrace`.
+    ProgramStarter startProgram = {};
+    std::chrono::milliseconds startGrace = std::chrono::seconds(30);
 };
 
-// The system's own services: platform::ProcessStarter, the ZIP extractor, platform::exitProcess.
+// The system's own services: platform::ProcessStarter, the ZIP extractor, platform::exitProcess,
+// systemProgramStarter().
 InstallServices systemInstallServices();
 
 // Whether the launcher leaves this update to the system: on Linux a program whose folder it cannot
@@ -39,7 +45,10 @@ std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update, con
 
 // Runs on the calling thread (a worker). On success the process has ended, unless `exitProcess`
 // returns (as in tests); on failure what a ZIP left stays in the update's folder (Windows) or
-// nothing is left written, the update's folder included (Linux).
+// nothing is left written, the update's folder included (Linux). On Linux the new version is
+// started and watched: when it ends before it has shown its window, the previous version is put
+// back and the error says so; the launcher ends once the new version has shown its window (or
+// still runs after `startGrace`), running the application's exit clean-up just before.
 std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package,
                                                 const AvailableUpdate& update, InstallServices& services);
 

@@ -1,16 +1,22 @@
 #include "update/update_task.hpp"
 
+#include "encoding/utf8_path.hpp"
+#include "platform/folder_claim.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"
+#include "update/leftovers.hpp"
 #include "update/package_download.hpp"
 #include "update/progress_throttle.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
 
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace launcher::update {
 
@@ -43,25 +49,106 @@ struct TaskState {
     }
 };
 
-// The update's own folder in the user's temporary directory, where the package is written.
-std::expected<std::filesystem::path, UpdaterError> updateFolder(const AvailableUpdate& update,
-                                                                const InstallServices& services) {
+// The update's own folder in the user's temporary directory, where the package is written, claimed
+// for this run until its task ends, so that no other run's start takes it for abandoned.
+struct UpdateFolder {
+    UpdateFolder(std::filesystem::path made, platform::FolderClaim held)
+        : path(std::move(made)), claim(std::move(held)) {}
+
+    std::filesystem::path path;
+    platform::FolderClaim claim;
+    std::mutex mutex; // the download's end and the application's may both discard it
+
+    // The claim goes first: on Windows its holder cannot remove the folder either.
+    void discardIfEmpty() {
+        const std::scoped_lock lock(mutex);
+        claim.release();
+        discardEmptyFolder(path);
+    }
+};
+
+std::expected<std::shared_ptr<UpdateFolder>, UpdaterError> updateFolder(const AvailableUpdate& update,
+                                                                        const InstallServices& services) {
     auto tempDir = services.temporaryDirectory();
     if (!tempDir) {
         return std::unexpected(
             UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
     }
-    return createUpdaterFolder(*tempDir, update.appName, update.version);
+    // A folder another run's sweep took before it was claimed is left to that sweep.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        auto folder = createUpdaterFolder(*tempDir, update.appName, update.version);
+        if (!folder) {
+            return std::unexpected(std::move(folder.error()));
+        }
+        if (auto claim = platform::FolderClaim::claimNew(*folder)) {
+            return std::make_shared<UpdateFolder>(std::move(*folder), std::move(*claim));
+        }
+    }
+    return std::unexpected(UpdaterError{UpdaterErrorKind::Io,
+                                        "failed to claim a new folder in " + encoding::pathToUtf8(*tempDir)});
+}
+
+// Where a download stands, for the application's exit: a download under way is abandoned there; an
+// installation under way is waited for, since stopping it midway would leave its files behind.
+class DownloadStage {
+public:
+    enum class Stage : std::uint8_t { Downloading, Installing, Ended };
+
+    // From the download's completion: false when the application's end came first.
+    bool beginInstalling() {
+        const std::scoped_lock lock(m_mutex);
+        if (m_stage != Stage::Downloading) {
+            return false;
+        }
+        m_stage = Stage::Installing;
+        m_installer = std::this_thread::get_id();
+        return true;
+    }
+
+    void end() {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_stage = Stage::Ended;
+        }
+        m_changed.notify_all();
+    }
+
+    // From the exit clean-up: true when the download is to be abandoned (it was under way). An
+    // installation under way elsewhere is waited for, at most `bound`; the installation's own
+    // hand-over, which runs the clean-up too, is not.
+    bool endForExit(std::chrono::milliseconds bound) {
+        std::unique_lock lock(m_mutex);
+        if (m_stage == Stage::Downloading) {
+            m_stage = Stage::Ended;
+            return true;
+        }
+        if (m_stage == Stage::Installing && m_installer != std::this_thread::get_id()) {
+            m_changed.wait_for(lock, bound, [this] { return m_stage == Stage::Ended; });
+        }
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Stage m_stage = Stage::Downloading;
+    std::thread::id m_installer;
+};
+
+// The longest an installation lasts: the new version's start, and the replacement before it.
+std::chrono::milliseconds installationBound(const InstallServices& services) {
+    return services.startGrace + std::chrono::seconds(15);
 }
 
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
     state->downloaded = 0;
     state->show({UpdatePhase::Downloading, 0, std::nullopt}); // the size comes with the first piece
-    auto folder = updateFolder(*update, state->services.install);
-    if (!folder) {
-        state->failDownloadAt("download", std::move(folder.error()));
+    auto made = updateFolder(*update, state->services.install);
+    if (!made) {
+        state->failDownloadAt("download", std::move(made.error()));
         return;
     }
+    const std::shared_ptr<UpdateFolder> folder = std::move(*made);
     DownloadProgress progress{
         [state](std::uint64_t length, std::optional<std::uint64_t> total) {
             state->downloaded += length;
@@ -74,33 +161,41 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         },
         [state] { state->services.printLine("download finished", LineWeight::Milestone); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
-    // Set by whichever comes first: the download's end or the application's.
-    auto settled = std::make_shared<std::atomic<bool>>(false);
-    auto abandon =
-        downloadPackage(state->services.http, state->services.pool, offer, *folder, std::move(progress),
-                        [state, update = std::move(update), folder = *folder,
-                         settled](std::expected<DownloadedPackage, UpdaterError> package) {
-                            // On a worker: preparing the installer and the hand-over happen here.
-                            settled->store(true);
-                            if (!package) {
-                                // The download left no file; its folder goes too.
-                                discardEmptyFolder(folder);
-                                state->failDownloadAt("download", std::move(package.error()));
-                                return;
-                            }
-                            state->show({UpdatePhase::Installing, state->downloaded, package->size});
-                            auto installed = installUpdate(*package, *update, state->services.install);
-                            if (!installed) {
-                                state->failDownloadAt("install", std::move(installed.error()));
-                                return;
-                            }
-                            state->ended({});
-                        });
+    auto stage = std::make_shared<DownloadStage>();
+    auto abandon = downloadPackage(
+        state->services.http, state->services.pool, offer, folder->path, std::move(progress),
+        [state, update = std::move(update), folder,
+         stage](std::expected<DownloadedPackage, UpdaterError> package) {
+            // On a worker: preparing the installer and the hand-over happen here.
+            if (package && !stage->beginInstalling()) {
+                // The application ended first: nothing is installed, nothing stays.
+                discardFile(package->file);
+                package = std::unexpected(UpdaterError{UpdaterErrorKind::Io, "the download was abandoned"});
+            }
+            if (!package) {
+                stage->end();
+                // The download left no file; its folder goes too.
+                folder->discardIfEmpty();
+                state->failDownloadAt("download", std::move(package.error()));
+                return;
+            }
+            state->show({UpdatePhase::Installing, state->downloaded, package->size});
+            auto installed = installUpdate(*package, *update, state->services.install);
+            stage->end();
+            if (!installed) {
+                // What the installation left stays (a ZIP's files); an empty folder goes.
+                folder->discardIfEmpty();
+                state->failDownloadAt("install", std::move(installed.error()));
+                return;
+            }
+            state->ended({});
+        });
     if (state->services.atExit) {
-        state->services.atExit([abandon = std::move(abandon), folder = *folder, settled] {
-            if (!settled->exchange(true)) {
+        const auto bound = installationBound(state->services.install);
+        state->services.atExit([abandon = std::move(abandon), folder, stage, bound] {
+            if (stage->endForExit(bound)) {
                 abandon();
-                discardEmptyFolder(folder);
+                folder->discardIfEmpty();
             }
         });
     }
@@ -125,6 +220,16 @@ void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {
     download(state, std::make_shared<const AvailableUpdate>(std::move(update.value())));
 }
 
+// What runs that died left of their updates goes before this run makes anything of its own.
+void removeLeftovers(const ApplicationIdentity& application, const InstallServices& services) {
+    if (const auto tempDir = services.temporaryDirectory()) {
+        removeAbandonedUpdateFolders(*tempDir, application.productName);
+    }
+    if (application.executablePath) {
+        removeAbandonedReplacementsOf(*application.executablePath);
+    }
+}
+
 } // namespace
 
 std::string failureReport(const TaskFailure& failure) {
@@ -133,6 +238,7 @@ std::string failureReport(const TaskFailure& failure) {
 
 void runUpdateTask(UpdateTaskInputs inputs, UpdateTaskServices services, TaskEnded ended) {
     auto state = std::make_shared<TaskState>(TaskState{std::move(services), std::move(ended)});
+    removeLeftovers(inputs.application, state->services.install);
     auto settings = parseUpdaterSettings(inputs.settings);
     if (!settings) {
         state->failAt("build", std::move(settings.error()));

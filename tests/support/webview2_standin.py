@@ -67,9 +67,16 @@ def wait_for_file(path):
     return {"waitForFile": windows_path(path)}
 
 
+def busy_until_file(path, every_ms):
+    """The page hangs, reported unresponsive every `every_ms`, until the file exists."""
+    return {"busyUntilFile": windows_path(path), "everyMs": every_ms}
+
+
 class LauncherRun:
     """One start of the program: its script, the stand-in's log and its output in `folder`.
-    `standin` None starts it without the stand-in (with the loader it finds itself)."""
+    `standin` None starts it without the stand-in (with the loader it finds itself). A variable of
+    `env` given as None is left out (LAUNCHER_TEST_NO_MESSAGE_BOX: the player's messages in real
+    message boxes)."""
 
     def __init__(self, wine, command, folder, steps, standin, env=None):
         os.makedirs(folder, exist_ok=True)
@@ -83,6 +90,7 @@ class LauncherRun:
         if standin is not None:
             environment["LAUNCHER_TEST_WEBVIEW2_LOADER"] = windows_path(standin)
         environment.update(env or {})
+        environment = {name: value for name, value in environment.items() if value is not None}
         self.stdout_path = os.path.join(folder, "stdout.txt")
         self.stderr_path = os.path.join(folder, "stderr.txt")
         with open(self.stdout_path, "wb") as stdout, open(self.stderr_path, "wb") as stderr:
@@ -91,13 +99,18 @@ class LauncherRun:
         self.status = None
 
     def finish(self, timeout=120):
-        """Waits for the program to end by itself; one still running then is ended and fails the test."""
+        """Waits for the program to end by itself; one still running then is ended and fails the test,
+        as does a message loop the program ran inside one of the runtime's handlers (which the
+        runtime forbids: its events stop meanwhile)."""
         try:
             self.status = self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
             raise AssertionError(f"the program did not end within {timeout} s; it said: {self.stderr}") from None
+        nested = self.events("nestedMessageLoop")
+        if nested:
+            raise AssertionError(f"a message loop ran inside a handler of the runtime's: {nested}")
         return self
 
     def running(self):

@@ -3,11 +3,14 @@
 #include "encoding/ascii_case.hpp"
 #include "platform/posix/hive_file.hpp"
 #include "platform/posix/home_folder.hpp"
+#include "platform/posix/spawn.hpp"
 #include "platform/posix/wine_hive.hpp"
 #include "platform/registry.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -172,6 +175,60 @@ std::optional<std::int64_t> modificationTime(const fs::path& file) {
     return std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
+// A Proton build keeps its Wine in a folder "files" (older builds: "dist") beside its script:
+// ".../Proton 8.0/files/bin/wine". config_info names folders inside that one.
+bool isProtonBuild(const fs::path& folder) {
+    const fs::path name = folder.filename();
+    if (name != "files" && name != "dist") {
+        return false;
+    }
+    std::error_code error;
+    return fs::exists(folder / "bin/wine", error) || fs::exists(folder / "bin/wine64", error);
+}
+
+// The Proton build `path` lies in: the deepest "files" or "dist" folder on it holding bin/wine.
+// (Only the build's own folder tells; Steam's own path may hold "/share/" or "/files/" too.)
+std::optional<fs::path> protonBuildOf(const fs::path& path) {
+    for (fs::path folder = path.lexically_normal(); folder.has_relative_path();
+         folder = folder.parent_path()) {
+        if (!folder.has_filename()) {
+            continue; // ".../fonts/" ends in an empty name
+        }
+        if (isProtonBuild(folder)) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
+
+// The build's Wine when it is an executable file that starts and answers `--version`.
+std::optional<std::string> runnableWine(const fs::path& build) {
+    for (const char* name : {"bin/wine", "bin/wine64"}) {
+        const fs::path wine = build / name;
+        struct stat info{};
+        if (::stat(wine.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(wine.c_str(), X_OK) != 0) {
+            continue;
+        }
+        // A build made for another system (a missing interpreter or library) fails here.
+        const auto status = runAndWait(SpawnCommand{wine.string(), {"--version"}, environmentWith({}), {}});
+        if (status && *status == 0) {
+            return wine.string();
+        }
+    }
+    return std::nullopt;
+}
+
+// Says `text` on standard error once per run: the prefix is looked up at every registry opening
+// and process start.
+void sayOnce(const std::string& text) {
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    const std::lock_guard guard(mutex);
+    if (said.insert(text).second) {
+        (void)std::fprintf(stderr, "%s\n", text.c_str());
+    }
+}
+
 WinePrefix prefixAt(fs::path folder) {
     auto wine = protonWine(folder);
     return WinePrefix(std::move(folder), std::move(wine));
@@ -222,26 +279,38 @@ bool holdsClient(const fs::path& prefix) {
 }
 
 std::optional<std::string> protonWine(const fs::path& prefix) {
-    if (prefix.filename() != "pfx") {
+    // WINEPREFIX may be written ".../pfx/".
+    const fs::path folder = prefix.has_filename() ? prefix : prefix.parent_path();
+    if (folder.filename() != "pfx") {
         return std::nullopt;
     }
-    // Proton writes its version, then folders of its build such as ".../files/share/fonts/".
-    const auto text = readSmallFile(prefix.parent_path() / "config_info", maxSettingsFileSize);
+    const fs::path configInfo = folder.parent_path() / "config_info";
+    const auto text = readSmallFile(configInfo, maxSettingsFileSize);
     if (!text) {
         return std::nullopt;
     }
+    // The version comes first, then folders of the build ("…/files/share/fonts/", "…/files/lib/").
+    std::vector<fs::path> builds;
     for (const std::string_view line : lines(*text)) {
-        const std::size_t share = line.find("/share/");
-        if (!line.starts_with('/') || share == std::string_view::npos) {
+        const std::string_view path = trimmed(line);
+        if (!path.starts_with('/')) {
             continue;
         }
-        const fs::path build(std::string(line.substr(0, share)));
-        for (const char* name : {"bin/wine", "bin/wine64"}) {
-            const fs::path wine = build / name;
-            if (::access(wine.c_str(), X_OK) == 0) {
-                return wine.string();
-            }
+        if (auto build = protonBuildOf(fs::path(std::string(path)));
+            build && std::find(builds.begin(), builds.end(), *build) == builds.end()) {
+            builds.push_back(std::move(*build));
         }
+    }
+    for (const fs::path& build : builds) {
+        if (auto wine = runnableWine(build)) {
+            return wine;
+        }
+    }
+    if (builds.empty()) {
+        sayOnce(configInfo.string() + " names no Proton Wine; the system's Wine serves this prefix");
+    } else {
+        sayOnce(configInfo.string() + ": the Wine of " + builds.front().string() +
+                " does not run; the system's Wine serves this prefix");
     }
     return std::nullopt;
 }

@@ -35,7 +35,9 @@ inline constexpr std::uint64_t maxSearchedHiveSize = std::uint64_t{64} * 1024 * 
 bool holdsClient(const std::filesystem::path& prefix);
 
 // The Wine of a Proton prefix (".../compatdata/ID/pfx"): the one of the Proton build that made it,
-// as its config_info names it, when that Wine is there.
+// found by the build's own layout (its "files" or "dist" folder holding bin/wine) in the folders
+// its config_info names, when that Wine runs. A config_info that names no such Wine, or one that
+// does not run, gives none and says so on standard error (once per run).
 std::optional<std::string> protonWine(const std::filesystem::path& prefix);
 
 // $WINEPREFIX when set; else the candidate that holds the client (several: the one whose user.reg

@@ -1,6 +1,9 @@
 #include "platform/posix/file_replacement.hpp"
 
+#include "platform/posix/name_lock.hpp"
+
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -13,6 +16,10 @@ namespace {
 
 std::string replacementError(std::string_view what) {
     return std::string(what) + ": " + std::strerror(errno);
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    return file.parent_path().empty() ? "." : file.parent_path();
 }
 
 } // namespace
@@ -43,15 +50,23 @@ std::expected<FileReplacement, std::string> FileReplacement::begin(const std::fi
     if (::stat(file.c_str(), &old) != 0) {
         return std::unexpected(replacementError("stat " + file.string()));
     }
-    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     std::string temporaryName = ".";
     temporaryName.append(file.filename().string()).append(".XXXXXX");
-    std::string temporary = (folder / temporaryName).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return std::unexpected(replacementError("create a file beside " + file.string()));
+    const std::string pattern = (folderOf(file) / temporaryName).string();
+    // A file a sweep took before it was locked is left to the sweep, and another one made.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string temporary = pattern;
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return std::unexpected(replacementError("create a file beside " + file.string()));
+        }
+        if (lockByName(fd, temporary) != NameLock::Taken) {
+            return FileReplacement(file, std::move(temporary), fd, old.st_uid, old.st_gid,
+                                   old.st_mode & 07777);
+        }
+        ::close(fd);
     }
-    return FileReplacement(file, std::move(temporary), fd, old.st_uid, old.st_gid, old.st_mode & 07777);
+    return std::unexpected("no file beside " + file.string() + " could be locked");
 }
 
 std::expected<void, std::string> FileReplacement::failed(std::string_view what) {
@@ -98,23 +113,52 @@ FileReplacement::commit(const std::function<void(std::string_view step)>& reache
         return failed("sync");
     }
     step("temp-synced");
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0) {
-        return failed("close");
-    }
+    // Still open, and so still locked, until it has its new name: a sweep never takes it midway.
     if (::rename(m_temporary.c_str(), m_file.c_str()) != 0) {
         return std::unexpected(replacementError("rename over " + m_file.string()));
     }
     m_temporary.clear();
+    ::close(std::exchange(m_fd, -1)); // synced: nothing is left for the close to report
     step("renamed");
     // The rename itself lasts only once the folder is synced; the content is safe either way.
-    const std::filesystem::path folder = m_file.parent_path().empty() ? "." : m_file.parent_path();
-    if (const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+    if (const int folderFd = ::open(folderOf(m_file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
     step("folder-synced");
     return {};
+}
+
+bool FileReplacement::isTemporaryName(const std::filesystem::path& file, const std::string& name) {
+    // The names mkostemp gives: the dotted file name, a dot and six letters or digits.
+    // Appended, not built with operator+: GCC 12 warns falsely of overlapping copies there (-Wrestrict).
+    std::string prefix = ".";
+    prefix.append(file.filename().string()).append(".");
+    return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void FileReplacement::removeAbandoned(const std::filesystem::path& file) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folderOf(file), error)) {
+        const std::string path = entry.path().string();
+        if (!isTemporaryName(file, entry.path().filename().string())) {
+            continue;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info{};
+        // Held while it is unlinked, so that no writer takes it up meanwhile.
+        if (lockByName(fd, path) == NameLock::Held && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == ::geteuid()) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
 }
 
 } // namespace launcher::platform

@@ -1,4 +1,6 @@
-// A new version of a file, written beside it and put in its place in one step.
+// A new version of a file, written beside it and put in its place in one step. The temporary file
+// (".NAME.XXXXXX") is locked by its writer until it is renamed or removed, so that one a writer
+// that died left behind can be told from one being written.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,13 @@ public:
     std::expected<void, std::string> commit(const std::function<void(std::string_view step)>& reached = {});
 
     const std::string& temporaryPath() const { return m_temporary; }
+
+    // Whether `name` is one a temporary file beside `file` is given.
+    static bool isTemporaryName(const std::filesystem::path& file, const std::string& name);
+
+    // Removes the temporary files beside `file` that writers which died left: this user's regular
+    // files of that name that no live writer holds.
+    static void removeAbandoned(const std::filesystem::path& file);
 
 private:
     FileReplacement(std::filesystem::path file, std::string temporary, int fd, unsigned owner, unsigned group,

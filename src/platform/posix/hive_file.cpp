@@ -3,8 +3,6 @@
 #include "platform/posix/fault_point.hpp"
 #include "platform/posix/file_replacement.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -74,17 +72,11 @@ std::expected<void, std::string> replaceFileAtomically(const std::filesystem::pa
 }
 
 void removeAbandonedReplacements(const std::filesystem::path& file) {
-    // The names mkostemp gives: the dotted file name, a dot and six letters or digits.
-    const std::string prefix = "." + file.filename().string() + ".";
-    const auto isReplacement = [&prefix](const std::string& name) {
-        return name.size() == prefix.size() + 6 && name.starts_with(prefix) &&
-               std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-    };
     std::error_code error;
     const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (isReplacement(entry.path().filename().string()) && entry.symlink_status(error).type() == std::filesystem::file_type::regular) {
+        if (FileReplacement::isTemporaryName(file, entry.path().filename().string()) &&
+            entry.symlink_status(error).type() == std::filesystem::file_type::regular) {
             std::filesystem::remove(entry.path(), error);
         }
     }

@@ -37,7 +37,8 @@ StartError startErrorOf(SpawnError error) {
 bool isWindowsProgram(std::u16string_view file) {
     const bool driveLetter = file.size() >= 2 && file[1] == u':' &&
                              ((file[0] >= u'A' && file[0] <= u'Z') || (file[0] >= u'a' && file[0] <= u'z'));
-    return driveLetter || (file.size() >= 4 && encoding::equalsIgnoringAsciiCase(file.substr(file.size() - 4), u".exe"));
+    return driveLetter ||
+           (file.size() >= 4 && encoding::equalsIgnoringAsciiCase(file.substr(file.size() - 4), u".exe"));
 }
 
 std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExecuteRequest& request) {
@@ -59,22 +60,31 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
     if (isWindowsProgram(request.file)) {
         // `wine start` on a missing prefix would create one; the launcher never does.
         const WinePrefix prefix = m_locate();
-        const auto loader = prefix.wineLoader();
-        if (!loader || !prefix.exists()) {
+        if (!prefix.exists()) {
             return std::unexpected(StartError::NotFound);
         }
-        SpawnCommand command{*loader, {"start"}, prefix.environment(localeOverride()), {}};
+        std::vector<std::string> startArguments{"start"};
+        std::string workingFolder;
         if (file->starts_with('/')) {
-            command.arguments.insert(command.arguments.end(), {"/unix", *file});
-            command.directory = *directory;
+            startArguments.insert(startArguments.end(), {"/unix", *file});
+            workingFolder = *directory;
         } else {
             if (!directory->empty()) {
-                command.arguments.insert(command.arguments.end(), {"/d", *directory});
+                startArguments.insert(startArguments.end(), {"/d", *directory});
             }
-            command.arguments.push_back(*file);
+            startArguments.push_back(*file);
         }
-        command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-        const auto status = runAndWait(command);
+        startArguments.insert(startArguments.end(), arguments.begin(), arguments.end());
+        // Through the server that runs for the prefix, also one in a sandbox: a second one started
+        // here would hold a registry of its own, without the values just written.
+        const auto server = prefix.runningServer();
+        const auto command =
+            prefix.wineCommand(server, std::move(startArguments), localeOverride(), workingFolder);
+        if (!command) {
+            const bool unreachable = server && server->place == RunningServer::Place::OtherNamespace;
+            return std::unexpected(unreachable ? StartError::Failed : StartError::NotFound);
+        }
+        const auto status = runAndWait(*command);
         if (!status) {
             return std::unexpected(startErrorOf(status.error()));
         }

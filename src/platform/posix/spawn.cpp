@@ -97,30 +97,13 @@ bool waitFor(pid_t pid, int& status) {
 } // namespace
 
 std::expected<int, SpawnError> runAndWait(const SpawnCommand& command) {
-    const ExecArrays arrays = execArrays(command);
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return std::unexpected(SpawnError::Failed);
+    const auto pid = startChild(command);
+    if (!pid) {
+        return std::unexpected(pid.error());
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(errorPipe[0]);
-        setsid();
-        execChild(command, arrays, errorPipe[1]);
-    }
-    close(errorPipe[1]);
-    if (pid < 0) {
-        close(errorPipe[0]);
-        return std::unexpected(SpawnError::Failed);
-    }
-    const int error = readChildError(errorPipe[0]);
-    close(errorPipe[0]);
     int status = 0;
-    if (!waitFor(pid, status)) {
+    if (!waitFor(*pid, status)) {
         return std::unexpected(SpawnError::Failed);
-    }
-    if (error != 0) {
-        return std::unexpected(spawnErrorOf(error));
     }
     if (WIFSIGNALED(status)) {
         return 128 + WTERMSIG(status);
@@ -166,6 +149,48 @@ std::expected<void, SpawnError> startDetached(const SpawnCommand& command) {
         return std::unexpected(spawnErrorOf(error));
     }
     return {};
+}
+
+std::expected<int, SpawnError> startChild(const SpawnCommand& command) {
+    const ExecArrays arrays = execArrays(command);
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        return std::unexpected(SpawnError::Failed);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errorPipe[0]);
+        setsid();
+        execChild(command, arrays, errorPipe[1]);
+    }
+    close(errorPipe[1]);
+    if (pid < 0) {
+        close(errorPipe[0]);
+        return std::unexpected(SpawnError::Failed);
+    }
+    const int error = readChildError(errorPipe[0]);
+    close(errorPipe[0]);
+    if (error != 0) {
+        int status = 0;
+        (void)waitFor(pid, status);
+        return std::unexpected(spawnErrorOf(error));
+    }
+    return pid;
+}
+
+std::optional<int> childEnded(int pid) {
+    int status = 0;
+    pid_t ended = 0;
+    do {
+        ended = waitpid(pid, &status, WNOHANG);
+    } while (ended < 0 && errno == EINTR);
+    if (ended == 0) {
+        return std::nullopt;
+    }
+    if (ended < 0) {
+        return kill(pid, 0) != 0 && errno == ESRCH ? std::optional(-1) : std::nullopt;
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 std::optional<std::string> findExecutable(std::string_view name, std::string_view path) {

@@ -32,6 +32,14 @@ std::expected<int, SpawnError> runAndWait(const SpawnCommand& command);
 // has been executed.
 std::expected<void, SpawnError> startDetached(const SpawnCommand& command);
 
+// Starts the program as a child of ours, so that its end can be seen, and returns its process id once
+// it has been executed. It lives on when we end.
+std::expected<int, SpawnError> startChild(const SpawnCommand& command);
+
+// The exit status (128 + signal when killed) once the child `pid` has ended, reaping it; nothing
+// while it runs. An end that cannot be waited for (the child was reaped elsewhere) reads as -1.
+std::optional<int> childEnded(int pid);
+
 // The program `name` as execvp would find it on `path` (a PATH value); names holding a slash are
 // taken as they are, when executable.
 std::optional<std::string> findExecutable(std::string_view name, std::string_view path);

@@ -3,36 +3,11 @@
 #include "platform/posix/hive_file.hpp"
 #include "platform/posix/spawn.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace launcher::platform {
-namespace {
-
-bool isSocket(const std::filesystem::path& path) {
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// The file `wineserver` in the prefix names the server's folder under /tmp (one path component).
-std::optional<std::string> namedServerFolder(const std::filesystem::path& prefix) {
-    auto content = readWholeFile(prefix / "wineserver");
-    if (!content) {
-        return std::nullopt;
-    }
-    std::string name = *content;
-    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) {
-        name.pop_back();
-    }
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    return name;
-}
-
-} // namespace
 
 bool WinePrefix::exists() const {
     struct stat info{};
@@ -41,28 +16,32 @@ bool WinePrefix::exists() const {
 }
 
 bool WinePrefix::serverRunning() const {
-    struct stat info{};
-    if (::stat(m_folder.c_str(), &info) != 0) {
-        return false;
-    }
-    // The server's socket lives in a folder named after the prefix's device and inode, and exists
-    // only while the server runs.
-    char serverName[64];
-    (void)std::snprintf(serverName, sizeof serverName, "server-%llx-%llx",
-                        static_cast<unsigned long long>(info.st_dev),
-                        static_cast<unsigned long long>(info.st_ino));
-    const std::filesystem::path tmp = "/tmp";
-    if (const auto named = namedServerFolder(m_folder);
-        named && isSocket(tmp / *named / serverName / "socket")) {
-        return true;
-    }
-    const std::string classic = ".wine-" + std::to_string(::getuid());
-    return isSocket(tmp / classic / serverName / "socket");
+    return runningServer().has_value();
+}
+
+std::optional<RunningServer> WinePrefix::runningServer() const {
+    return findRunningServer(m_folder);
 }
 
 std::vector<std::string> WinePrefix::environment(std::vector<std::string> overrides) const {
     overrides.push_back("WINEPREFIX=" + m_folder.string());
     return environmentWith(overrides);
+}
+
+std::optional<SpawnCommand> WinePrefix::wineCommand(const std::optional<RunningServer>& server,
+                                                    std::vector<std::string> arguments,
+                                                    std::vector<std::string> overrides,
+                                                    std::string directory) const {
+    const auto loader = wineLoader();
+    SpawnCommand command{loader.value_or(std::string()), std::move(arguments),
+                         environment(std::move(overrides)), std::move(directory)};
+    if (server && server->place == RunningServer::Place::OtherNamespace) {
+        return commandReaching(*server, m_folder, std::move(command));
+    }
+    if (!loader) {
+        return std::nullopt;
+    }
+    return command;
 }
 
 std::optional<std::string> WinePrefix::wineLoader() const {

@@ -2,6 +2,8 @@
 // its wineserver is running, and how to run its Wine.
 #pragma once
 
+#include "platform/posix/wine_server.hpp"
+
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,8 @@ public:
 
     // A wineserver holds this prefix's registry in memory, and overwrites `user.reg` from it.
     bool serverRunning() const;
+    // That server, and whether Wine run here reaches it.
+    std::optional<RunningServer> runningServer() const;
 
     // Our environment with WINEPREFIX naming this prefix, plus `overrides` ("NAME=value").
     std::vector<std::string> environment(std::vector<std::string> overrides = {}) const;
@@ -32,6 +36,14 @@ public:
     // The Wine that runs programs in this prefix: its own when that is an executable file, else
     // findWineLoader's.
     std::optional<std::string> wineLoader() const;
+
+    // This prefix's Wine run with `arguments` ("reg", "start", ...), our environment plus
+    // `overrides`, in `directory`, so that it reaches `server` (the running server, when one
+    // runs; see commandReaching). None without a Wine, or when the server cannot be reached.
+    std::optional<SpawnCommand> wineCommand(const std::optional<RunningServer>& server,
+                                            std::vector<std::string> arguments,
+                                            std::vector<std::string> overrides = {},
+                                            std::string directory = {}) const;
 
 private:
     std::filesystem::path m_folder;

@@ -20,12 +20,19 @@ std::optional<std::string> fullKeyName(std::u16string_view subKey) {
 // A folder of our own for one export, removed with everything in it.
 class ScratchFolder {
 public:
-    static std::optional<ScratchFolder> create() {
-        const auto base = temporaryDirectory();
-        if (!base) {
+    // In the temporary folder; or, for a server in a sandbox whose /tmp is its own, in the prefix,
+    // which both sides see at the same path.
+    static std::optional<ScratchFolder> create(const WinePrefix& prefix,
+                                               const std::optional<RunningServer>& server) {
+        std::filesystem::path base;
+        if (server && server->place == RunningServer::Place::OtherNamespace) {
+            base = prefix.folder() / ".tarvel-reg-XXXXXX";
+        } else if (const auto temporary = temporaryDirectory()) {
+            base = *temporary / "tarvel-reg-XXXXXX";
+        } else {
             return std::nullopt;
         }
-        std::string pattern = (*base / "tarvel-reg-XXXXXX").string();
+        std::string pattern = base.string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             return std::nullopt;
         }
@@ -55,15 +62,15 @@ std::string unixPathForWine(const std::filesystem::path& file) {
 
 } // namespace
 
-std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::string>& arguments) const {
-    const auto loader = m_prefix.wineLoader();
-    if (!loader) {
+std::expected<void, RegistryError> WineRegTool::run(const std::optional<RunningServer>& server,
+                                                    std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), "reg");
+    // Under LC_ALL=C Wine turns non-ASCII arguments into garbage; reg itself needs no other locale.
+    const auto command = m_prefix.wineCommand(server, std::move(arguments), {"LC_ALL=C.UTF-8"});
+    if (!command) {
         return std::unexpected(RegistryError::Unavailable);
     }
-    // Under LC_ALL=C Wine turns non-ASCII arguments into garbage; reg itself needs no other locale.
-    SpawnCommand command{*loader, {"reg"}, m_prefix.environment({"LC_ALL=C.UTF-8"}), {}};
-    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-    const auto status = runAndWait(command);
+    const auto status = runAndWait(*command);
     if (!status) {
         return std::unexpected(RegistryError::Unavailable);
     }
@@ -74,7 +81,8 @@ std::expected<void, RegistryError> WineRegTool::run(const std::vector<std::strin
 }
 
 std::expected<void, RegistryError> WineRegTool::createKey(std::u16string_view subKey) const {
-    auto scratch = ScratchFolder::create();
+    const auto server = m_prefix.runningServer();
+    auto scratch = ScratchFolder::create(m_prefix, server);
     if (!scratch) {
         return std::unexpected(RegistryError::Failed);
     }
@@ -93,18 +101,19 @@ std::expected<void, RegistryError> WineRegTool::createKey(std::u16string_view su
             return std::unexpected(RegistryError::Failed);
         }
     }
-    return run({"import", unixPathForWine(file)});
+    return run(server, {"import", unixPathForWine(file)});
 }
 
 std::expected<std::vector<HiveValue>, RegistryError>
 WineRegTool::exportKey(std::u16string_view subKey) const {
     const auto key = fullKeyName(subKey);
-    auto scratch = ScratchFolder::create();
+    const auto server = m_prefix.runningServer();
+    auto scratch = ScratchFolder::create(m_prefix, server);
     if (!key || !scratch) {
         return std::unexpected(RegistryError::Failed);
     }
     const std::filesystem::path file = scratch->path() / "key.reg";
-    if (auto ran = run({"export", *key, unixPathForWine(file), "/y"}); !ran) {
+    if (auto ran = run(server, {"export", *key, unixPathForWine(file), "/y"}); !ran) {
         return std::unexpected(ran.error() == RegistryError::Failed ? RegistryError::NotFound : ran.error());
     }
     const auto bytes = readWholeFile(file);
@@ -134,7 +143,7 @@ WineRegTool::setString(std::u16string_view subKey, std::u16string_view name, std
         arguments.insert(arguments.end(), {"/v", *valueName});
     }
     arguments.insert(arguments.end(), {"/t", "REG_SZ", "/d", *data, "/f"});
-    return run(arguments);
+    return run(m_prefix.runningServer(), std::move(arguments));
 }
 
 } // namespace launcher::platform

@@ -1,4 +1,5 @@
-// The prefix's own `wine reg`, the way to the registry while a wineserver holds it.
+// The prefix's own `wine reg`, the way to the registry while a wineserver holds it (also one in a
+// sandbox: see commandReaching).
 #pragma once
 
 #include "platform/posix/wine_hive_text.hpp"
@@ -28,7 +29,10 @@ public:
                                                  std::u16string_view text) const;
 
 private:
-    std::expected<void, RegistryError> run(const std::vector<std::string>& arguments) const;
+    // `wine reg ARGUMENTS`, reaching `server` when one runs. Unavailable: no Wine, or the running
+    // server cannot be reached.
+    std::expected<void, RegistryError> run(const std::optional<RunningServer>& server,
+                                           std::vector<std::string> arguments) const;
 
     WinePrefix m_prefix;
 };

@@ -1,7 +1,6 @@
 #include "platform/posix/wine_registry.hpp"
 
 #include "encoding/ascii_case.hpp"
-
 #include "platform/posix/client_prefix.hpp"
 #include "platform/posix/fault_point.hpp"
 
@@ -27,6 +26,18 @@ std::expected<WineHive, RegistryError> WineRegistry::loadHive() const {
         return std::unexpected(RegistryError::Damaged);
     }
     return std::move(*hive);
+}
+
+std::expected<std::vector<HiveValue>, RegistryError>
+WineRegistry::savedValues(std::u16string_view subKey) const {
+    const auto hive = loadHive();
+    if (!hive) {
+        return std::unexpected(hive.error());
+    }
+    if (!hive->hasKey(subKey)) {
+        return std::unexpected(RegistryError::Unavailable);
+    }
+    return hive->values(subKey);
 }
 
 std::expected<void, RegistryError> WineRegistry::storeHive(const WineHive& hive) const {
@@ -75,6 +86,10 @@ std::expected<RegistryKey, RegistryError> WineRegistry::createKey(std::u16string
         if (!values && values.error() == RegistryError::NotFound) {
             opened = m_tool.createKey(subKey);
             values = std::vector<HiveValue>{};
+        } else if (!values && values.error() == RegistryError::Unavailable) {
+            // A server that cannot be reached (one in a sandbox we may not enter): what it saved
+            // last can be read, but every change refuses, as it would overwrite one made here.
+            values = savedValues(subKey);
         }
         if (opened && !values) {
             opened = std::unexpected(values.error());
@@ -106,7 +121,9 @@ std::expected<HiveValue, RegistryError> WineRegistry::lookup(RegistryKey key, st
     if ((open->second.access & registry_access::queryValue) == 0) {
         return std::unexpected(RegistryError::AccessDenied);
     }
-    const auto sameName = [&](const HiveValue& value) { return encoding::equalsIgnoringAsciiCase(value.name, name); };
+    const auto sameName = [&](const HiveValue& value) {
+        return encoding::equalsIgnoringAsciiCase(value.name, name);
+    };
     if (m_prefix.serverRunning()) {
         auto& exported = open->second.exported;
         if (!exported) {
@@ -201,8 +218,8 @@ std::expected<void, RegistryError> WineRegistry::setStringValues(RegistryKey key
     return {};
 }
 
-std::expected<void, RegistryError> WineRegistry::setThroughServer(std::u16string_view path,
-                                                                  std::span<const RegistryString> values) const {
+std::expected<void, RegistryError>
+WineRegistry::setThroughServer(std::u16string_view path, std::span<const RegistryString> values) const {
     // The server holds the live hive; `wine reg add` changes one value per call.
     for (const auto& value : values) {
         if (auto written = m_tool.setString(path, value.name, value.text); !written) {

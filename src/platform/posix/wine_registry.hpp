@@ -3,8 +3,9 @@
 // With no wineserver running, `user.reg` is edited directly: read, changed in memory and written
 // back whole in place of the old file, keeping every other line byte for byte. A running server
 // holds the live hive and would overwrite such an edit, so then every call goes through the
-// prefix's own `wine reg`. Each call checks which case holds. The values of one `setStringValues`
-// are one change of the file: a crash leaves all of them or none.
+// prefix's own `wine reg` (for a server in a sandbox, run inside it). Each call checks which case
+// holds. A server that cannot be reached leaves its saved values readable and refuses every change. The
+// values of one `setStringValues` are one change of the file: a crash leaves all of them or none.
 //
 // The prefix is looked up when the first key of a sequence is opened, and kept while any is open.
 // While any key is open the prefix is locked (flock on its folder), so two launchers never
@@ -53,6 +54,8 @@ private:
     };
 
     std::expected<WineHive, RegistryError> loadHive() const;
+    // The key's values in user.reg as a server saved them; Unavailable when it holds no such key.
+    std::expected<std::vector<HiveValue>, RegistryError> savedValues(std::u16string_view subKey) const;
     std::expected<void, RegistryError> storeHive(const WineHive& hive) const;
     std::expected<void, RegistryError> setThroughServer(std::u16string_view path,
                                                         std::span<const RegistryString> values) const;

@@ -8,9 +8,12 @@
 #include "shell/gtk/page_failure_watch.hpp"
 #include "shell/shell.hpp"
 
+#include <csignal>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace launcher::shell {
@@ -109,6 +112,22 @@ void activate(GtkApplication* application, gpointer data) {
     }
 }
 
+// A logout (SIGHUP, SIGTERM) or Ctrl+C ends the launcher as closing its window does: the event loop
+// returns with status 0, and the exit clean-up runs.
+std::vector<guint> quitOnSignals(GtkApplication* application) {
+    std::vector<guint> sources;
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        sources.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer data) -> gboolean {
+                g_application_quit(G_APPLICATION(data));
+                return G_SOURCE_CONTINUE;
+            },
+            application));
+    }
+    return sources;
+}
+
 } // namespace
 } // namespace gtk
 
@@ -143,8 +162,12 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** ar
     // Not unique: a second copy of the program opens a second window of its own.
     GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     g_signal_connect(application, "activate", G_CALLBACK(gtk::activate), &state);
+    const std::vector<guint> signalSources = gtk::quitOnSignals(application);
     // The launcher takes no options of its own; its arguments are meant for an update installer.
     const int status = g_application_run(G_APPLICATION(application), argc > 0 ? 1 : 0, argv);
+    for (const guint source : signalSources) {
+        g_source_remove(source);
+    }
     state.windows.clear();
     gtk::runningShell = nullptr;
     g_object_unref(application);

@@ -19,9 +19,7 @@ void tellPlayer(WebKitWebView* view, const std::string& label) {
     const std::string text(pageStoppedText);
     platform::writeStandardErrorLine(text);
     GtkWindow* window = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-    GtkWidget* dialog = gtk_message_dialog_new(window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
-                                               GTK_BUTTONS_CLOSE, "%s", text.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(window));
+    GtkWidget* dialog = newPageStoppedMessage(window);
     // A window without its page is of no use: the player's answer closes it too.
     g_signal_connect_data(
         dialog, "response", G_CALLBACK(+[](GtkDialog* self, gint, gpointer data) {
@@ -55,6 +53,18 @@ void terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, g
 }
 
 } // namespace
+
+GtkWidget* newPageStoppedMessage(GtkWindow* parent) {
+    const std::string text(pageStoppedText);
+    // GTK's own "Close" button would speak the system's language, or English where GTK has no
+    // translation; the program's texts are Russian.
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                               GTK_BUTTONS_NONE, "%s", text.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "Закрыть", GTK_RESPONSE_CLOSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CLOSE);
+    gtk_window_set_title(GTK_WINDOW(dialog), gtk_window_get_title(parent));
+    return dialog;
+}
 
 void watchWebProcess(MainWindow& window) {
     g_signal_connect_data(

@@ -10,4 +10,8 @@ namespace launcher::shell::gtk {
 // launcher, and closing it closes the window.
 void watchWebProcess(MainWindow& window);
 
+// The message that says the page stopped, for `parent` (titled like it), not yet shown; its one
+// button, "Закрыть", answers GTK_RESPONSE_CLOSE.
+GtkWidget* newPageStoppedMessage(GtkWindow* parent);
+
 } // namespace launcher::shell::gtk

@@ -2,6 +2,8 @@
 
 #include "encoding/utf16.hpp"
 #include "platform/win32/wide_text.hpp"
+#include "shell/win32/primary_button.hpp"
+#include "shell/win32/window_shape.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -13,6 +15,8 @@ namespace {
 
 constexpr wchar_t windowClassName[] = L"TarvelMainWindow";
 constexpr UINT defaultDpi = 96;
+// A drag the page asked for, started from the window's own message loop.
+constexpr UINT startDragMessage = WM_APP + 0x28;
 
 // The 32 × 32 RGBA picture as an icon: a 32-bit colour bitmap in BGRA with its alpha, and an
 // all-visible mask.
@@ -133,6 +137,9 @@ void MainWindow::placeForDpi(UINT dpi) {
     }
     // A popup's client area is its whole window.
     SetWindowPos(m_window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_definition.transparent) {
+        fitToPanel(m_window, dpi);
+    }
 }
 
 RECT MainWindow::clientArea() const {
@@ -160,13 +167,25 @@ void MainWindow::close() {
 }
 
 void MainWindow::startDragging() {
+    // The request comes inside the runtime's message event, which must return before a loop of the
+    // window's own runs: the move loop waits for the window's next turn.
+    PostMessageW(m_window, startDragMessage, 0, 0);
+}
+
+void MainWindow::dragWithPrimaryButton() {
     // The page saw the press; the web view holds the mouse. While the button is still down, the
     // system's own move loop takes over from where the pointer is.
-    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) {
+    if (!primaryButtonDown()) {
         return;
     }
     ReleaseCapture();
     SendMessageW(m_window, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void MainWindow::changed(WindowChange change) const {
+    if (m_onChange) {
+        m_onChange(change);
+    }
 }
 
 void MainWindow::toggleMaximize() {
@@ -198,12 +217,43 @@ LRESULT MainWindow::handle(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (m_definition.transparent) {
+            fitToPanel(window, HIWORD(wParam));
+        }
         return 0;
     }
     case WM_SIZE:
-        if (m_onResize && wParam != SIZE_MINIMIZED) {
+        if (wParam == SIZE_MINIMIZED) {
+            m_minimized = true;
+            changed(WindowChange::Minimized);
+            return 0;
+        }
+        if (std::exchange(m_minimized, false)) {
+            changed(WindowChange::Restored);
+        }
+        if (m_onResize) {
             m_onResize(clientArea());
         }
+        return 0;
+    case WM_MOVE:
+    case WM_MOVING:
+        // Popups of the page (suggestions, the input method's) are placed from where the runtime
+        // last heard the window was.
+        changed(WindowChange::Moved);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_ACTIVATE: {
+        const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+        if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+            changed(WindowChange::Activated);
+        }
+        return result;
+    }
+    case WM_SETFOCUS:
+        // Keys go to the page, not to the window around it.
+        changed(WindowChange::FocusReceived);
+        return 0;
+    case startDragMessage:
+        dragWithPrimaryButton();
         return 0;
     case WM_CLOSE:
         if (m_definition.closable) {

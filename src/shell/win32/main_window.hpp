@@ -4,10 +4,14 @@
 
 #include "shell/shell.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <windows.h>
 
 namespace launcher::shell::win32 {
+
+// What the window tells its web view about itself.
+enum class WindowChange : std::uint8_t { Moved, Minimized, Restored, Activated, FocusReceived };
 
 class MainWindow final : public WindowControls {
 public:
@@ -28,17 +32,23 @@ public:
     HWND handle() const { return m_window; }
     RECT clientArea() const;
     void show();
+    // One listener at a time; an empty function removes it.
+    void onChange(std::function<void(WindowChange)> listener) { m_onChange = std::move(listener); }
 
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void placeForDpi(UINT dpi);
+    void changed(WindowChange change) const;
+    void dragWithPrimaryButton();
 
     WindowSpec m_definition;
     HWND m_window = nullptr;
     HICON m_icon = nullptr;
     std::function<void(RECT)> m_onResize;
     std::function<void()> m_onDestroyed;
+    std::function<void(WindowChange)> m_onChange;
+    bool m_minimized = false;
 };
 
 } // namespace launcher::shell::win32

@@ -1,21 +1,39 @@
 #include "shell/win32/page_failure_watch.hpp"
 
+#include "build_settings.hpp"
 #include "platform/win32/com_object.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/page_failure_policy.hpp"
 #include "shell/shell.hpp"
 #include "shell/win32/player_message.hpp"
 
+#include <cstdlib>
+#include <cwchar>
+#include <windows.h>
+
 namespace launcher::shell::win32 {
 namespace {
+
+// A test build waits LAUNCHER_TEST_UNRESPONSIVE_PATIENCE_MS milliseconds instead, when that is set.
+PageFailurePolicy::Clock::duration patience() {
+    if constexpr (build::testHooks) {
+        wchar_t value[32]{};
+        const DWORD length = GetEnvironmentVariableW(L"LAUNCHER_TEST_UNRESPONSIVE_PATIENCE_MS", value, 32);
+        if (length > 0 && length < 32) {
+            if (const long milliseconds = std::wcstol(value, nullptr, 10); milliseconds > 0) {
+                return std::chrono::milliseconds(milliseconds);
+            }
+        }
+    }
+    return unresponsivePatience;
+}
 
 PageFailureAnswer answerFor(COREWEBVIEW2_PROCESS_FAILED_KIND kind, PageFailurePolicy& policy) {
     switch (kind) {
     case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED:
-    // The runtime repeats this every few seconds while the page stays hung: one that is still hung
-    // after its reload gives up.
-    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
         return policy.pageFailed(PageFailurePolicy::Clock::now());
+    case COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE:
+        return policy.pageUnresponsive(PageFailurePolicy::Clock::now(), patience());
     case COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED:
         // Every view of the environment went with it; bringing one back means a new environment,
         // which is what a new start of the launcher makes.

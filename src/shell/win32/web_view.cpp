@@ -47,7 +47,8 @@ WebView::WebView(ComPointer<ICoreWebView2Environment> environment,
     connectBridge();
     watchPageProcess(*m_view.get(), m_window.label());
     resize(m_window.clientArea());
-    m_controller->put_IsVisible(TRUE);
+    m_controller->put_IsVisible(IsIconic(m_window.handle()) ? FALSE : TRUE);
+    followWindow();
     startAfterScripts(platform::utf8ToWide(startUrl), std::move(started));
 }
 
@@ -105,6 +106,7 @@ void WebView::startAfterScripts(std::wstring startUrl, std::function<void(bool)>
 }
 
 WebView::~WebView() {
+    m_window.onChange(nullptr);
     if (m_controller) {
         m_controller->Close();
     }
@@ -215,14 +217,34 @@ void WebView::configure() {
     settings->put_IsZoomControlEnabled(FALSE); // Ctrl+wheel, Ctrl+plus and Ctrl+minus
     settings->put_IsStatusBarEnabled(FALSE);
     settings->put_IsWebMessageEnabled(TRUE);
+    // A launcher, not a browser: no reload (F5, Ctrl+R) that loses the calls in flight, no printing,
+    // finding, pinch zoom or swipe back. An older runtime lacks some of these settings, and keeps
+    // the browser's way there.
+    if (const auto settings3 = settings.query<ICoreWebView2Settings3>()) {
+        settings3->put_AreBrowserAcceleratorKeysEnabled(developer);
+    }
     if (const auto settings4 = settings.query<ICoreWebView2Settings4>()) {
         settings4->put_IsGeneralAutofillEnabled(TRUE);
+    }
+    if (const auto settings5 = settings.query<ICoreWebView2Settings5>()) {
+        settings5->put_IsPinchZoomEnabled(FALSE);
+    }
+    if (const auto settings6 = settings.query<ICoreWebView2Settings6>()) {
+        settings6->put_IsSwipeNavigationEnabled(FALSE);
     }
 }
 
 void WebView::serveAssets() {
     const std::wstring filter = platform::utf8ToWide(assetOrigin()) + L"/*";
-    m_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    // The older form covers only the top document and frames of its own origin; an older runtime
+    // has only that one.
+    if (const auto view22 = m_view.query<ICoreWebView2_22>()) {
+        view22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL,
+            COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    } else {
+        m_view->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+    }
     auto handler = makeHandler<ICoreWebView2WebResourceRequestedEventHandler>(
         [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) -> HRESULT {
             ComPointer<ICoreWebView2WebResourceRequest> request;

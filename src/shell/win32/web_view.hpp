@@ -47,6 +47,8 @@ private:
     void serveAssets();
     void guardNavigation();
     void connectBridge();
+    // Keeps the view's visibility, focus and idea of the window's place in step with the window.
+    void followWindow();
     void watchPageLoads();
     void startAfterScripts(std::wstring startUrl, std::function<void(bool)> started);
     void postPageEvent(std::string_view name, std::string_view detailJson);

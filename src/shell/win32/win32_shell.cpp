@@ -6,6 +6,7 @@
 #include "platform/win32/wide_text.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/shell.hpp"
+#include "shell/win32/creation_failure.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/player_message.hpp"
@@ -54,11 +55,16 @@ void removeWindow(ShellState& state, OpenWindow* gone) {
 }
 
 // A window without its web view shows nothing the player could use: the program ends, with the
-// message and a failure status.
-void failWithoutView(ShellState& state, OpenWindow& opened) {
-    tellPlayer(win32::problemText(LoaderProblem::NoRuntime));
+// message and a failure status. The message box waits for the window's own message loop: the
+// failure comes inside the runtime's completion handlers, which must not run a loop of their own.
+void failWithoutView(ShellState& state, OpenWindow& opened, HRESULT result) {
     state.status = 1;
-    opened.window->close();
+    const char* text = creationFailureText(result);
+    const HWND window = opened.window->handle();
+    runtime::postToMainThread([text, window] {
+        tellPlayer(text);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    });
 }
 
 // The setup hook runs once every window opened at start shows its page, and never when one cannot.
@@ -95,7 +101,7 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
                 return S_OK;
             }
             if (FAILED(result) || controller == nullptr) {
-                failWithoutView(state, *opened);
+                failWithoutView(state, *opened, FAILED(result) ? result : E_UNEXPECTED);
                 return S_OK;
             }
             // A view whose scripts cannot be added has no bridge: as good as no view.
@@ -106,15 +112,18 @@ void openWindow(ShellState& state, ICoreWebView2Environment* environment, const 
                     if (started) {
                         viewMade(state);
                     } else {
-                        failWithoutView(state, *opened);
+                        // Scripts the runtime would not add: not a missing runtime.
+                        failWithoutView(state, *opened, E_FAIL);
                     }
                 });
             return S_OK;
         });
     opened->window->show();
     ++state.viewsToCome;
-    if (FAILED(environment->CreateCoreWebView2Controller(opened->window->handle(), created.get()))) {
-        failWithoutView(state, *opened);
+    if (const HRESULT started =
+            environment->CreateCoreWebView2Controller(opened->window->handle(), created.get());
+        FAILED(started)) {
+        failWithoutView(state, *opened, started);
     }
 }
 
@@ -160,14 +169,19 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const std::wstring userData = dataFolder ? dataFolder->wstring() : std::wstring();
     // Transparent from the first frame: the property set later would leave a white flash.
     if (pageBackground().A == 0) {
-        platform::setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0", platform::UserValue::Replaced);
+        platform::setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0",
+                                      platform::UserValue::Replaced);
     }
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {
-                tellPlayer(problemText(LoaderProblem::NoRuntime));
+                // Told from the message loop, once this handler has returned (see failWithoutView).
                 state.status = 1;
-                PostQuitMessage(1);
+                const char* text = creationFailureText(FAILED(result) ? result : E_UNEXPECTED);
+                runtime::postToMainThread([text] {
+                    tellPlayer(text);
+                    PostQuitMessage(1);
+                });
                 return S_OK;
             }
             for (const WindowSpec& definition : state.config.windows) {
@@ -183,7 +197,7 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
     const HRESULT started = loader->createEnvironment(nullptr, userData.empty() ? nullptr : userData.c_str(),
                                                       makeEnvironmentOptions().get(), created.get());
     if (FAILED(started)) {
-        tellPlayer(problemText(LoaderProblem::NoRuntime));
+        tellPlayer(creationFailureText(started));
         runningShell = nullptr;
         return 1;
     }

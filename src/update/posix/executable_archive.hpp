@@ -15,6 +15,10 @@
 
 namespace launcher::update {
 
+// The program's name in the update package (packaging/linux/build-archive), whatever the running
+// copy is called.
+inline constexpr std::string_view archivedProgramName = "tarvel-launcher";
+
 // Whether the bytes begin as a gzip stream does.
 bool isGzip(std::span<const std::uint8_t> bytes);
 

@@ -1,18 +1,21 @@
 // The Linux installation: the executable from the signed archive file is written beside the running
-// one and renamed over it in one step, then the new program is started with the launcher's
-// arguments and the launcher ends. The update's folder with the archive is removed first, whatever
+// one and renamed over it in one step (the running file, whatever it is called: through a link, its
+// target), the old one kept beside it; then the new program is started with the launcher's
+// arguments, and the launcher ends once the new one has shown its window, or puts the old one back
+// when the new one cannot start. The update's folder with the archive is removed first, whatever
 // happens. A program whose folder it cannot write is left to the package manager.
-#include "encoding/utf16.hpp"
 #include "encoding/utf8_path.hpp"
 #include "platform/posix/file_replacement.hpp"
-#include "platform/posix/windows_command_line.hpp"
 #include "update/bundle_type.hpp"
 #include "update/file_removal.hpp"
-#include "update/hand_over.hpp"
+#include "update/leftovers.hpp"
 #include "update/package_format.hpp"
 #include "update/posix/executable_archive.hpp"
+#include "update/posix/previous_version.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_installation.hpp"
+
+#include <thread>
 
 namespace launcher::update {
 
@@ -86,7 +89,7 @@ std::expected<void, UpdaterError> replaceProgram(const DownloadedPackage& packag
     if (!replacement) {
         return std::unexpected(replaceError(update, replacement.error()));
     }
-    const std::string name = encoding::pathToUtf8(update.executable.filename());
+    const std::string name(archivedProgramName);
     auto extracted = extractExecutable(
         package.file, name, maxPackageSize,
         [&](std::span<const std::uint8_t> block, std::uint64_t offset) -> std::expected<void, UpdaterError> {
@@ -104,10 +107,60 @@ std::expected<void, UpdaterError> replaceProgram(const DownloadedPackage& packag
         return std::unexpected(UpdaterError{UpdaterErrorKind::Archive,
                                             "the archive's " + name + " is not a program for this machine"});
     }
+    if (auto kept = keepPreviousVersion(update.executable); !kept) {
+        return std::unexpected(replaceError(update, kept.error()));
+    }
     // Given the old program's mode, synced and renamed over it.
     if (auto replaced = replacement->commit(); !replaced) {
+        releasePreviousVersion(update.executable);
         return std::unexpected(replaceError(update, replaced.error()));
     }
+    return {};
+}
+
+UpdaterError notStarted(const AvailableUpdate& update, const std::string& reason) {
+    std::string message = "the new version " + encoding::pathToUtf8(update.executable) + " " + reason;
+    if (auto restored = restorePreviousVersion(update.executable); !restored) {
+        message += "; the previous version could not be put back: " + restored.error();
+    } else {
+        message += "; the previous version was put back";
+    }
+    return {UpdaterErrorKind::InstallerStart, std::move(message)};
+}
+
+// Starts the new version and waits until it has shown its window (it has then removed the kept
+// previous version), it has ended, or the grace has passed; then ends the launcher, unless the
+// new version ended before it showed its window.
+std::expected<void, UpdaterError> startNewVersion(const AvailableUpdate& update, InstallServices& services) {
+    std::vector<std::string> arguments;
+    if (update.processArgs.size() > 1) {
+        arguments.assign(update.processArgs.begin() + 1, update.processArgs.end());
+    }
+    auto started = services.startProgram(update.executable, arguments);
+    if (!started) {
+        return std::unexpected(notStarted(update, "could not be started: " + started.error()));
+    }
+    const std::filesystem::path kept = previousVersionPath(update.executable);
+    const auto stillKept = [&kept] {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(kept, error));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + services.startGrace;
+    while (stillKept() && std::chrono::steady_clock::now() < deadline) {
+        if (const auto status = (*started)->ended()) {
+            // It may have shown its window and been closed since.
+            if (!stillKept()) {
+                break;
+            }
+            return std::unexpected(notStarted(update, "ended with status " + std::to_string(*status) +
+                                                          " before it showed its window"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (update.beforeExit) {
+        update.beforeExit();
+    }
+    services.exitProcess(0);
     return {};
 }
 
@@ -122,13 +175,7 @@ std::expected<void, UpdaterError> installUpdate(const DownloadedPackage& package
     if (!replaced) {
         return replaced;
     }
-    std::vector<std::string> arguments;
-    if (update.processArgs.size() > 1) {
-        arguments.assign(update.processArgs.begin() + 1, update.processArgs.end());
-    }
-    HandOverServices handOverServices{services.starter, update.beforeExit, services.exitProcess};
-    return handOver(update.executable, {update.executable, platform::joinWindowsCommandLine(arguments)},
-                    handOverServices, HandOverTarget::NewVersion);
+    return startNewVersion(update, services);
 }
 
 } // namespace launcher::update

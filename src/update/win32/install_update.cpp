@@ -5,6 +5,11 @@
 
 namespace launcher::update {
 
+// The installer starts the new version itself.
+ProgramStarter systemProgramStarter() {
+    return {};
+}
+
 std::optional<std::string> updateLeftToSystem(const AvailableUpdate& /*update*/,
                                               const InstallServices& /*services*/) {
     return std::nullopt;

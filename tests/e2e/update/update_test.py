@@ -33,6 +33,7 @@ from xsession import XSession, process_ended
 
 LAUNCHER = os.environ["LAUNCHER_BINARY"]
 STAMP_TOOL = os.environ["LAUNCHER_STAMP_TOOL"]
+EXITS_127 = os.environ["LAUNCHER_EXITS_127"]
 SECRET_KEY = os.environ["LAUNCHER_TEST_UPDATE_SECRET_KEY"]
 TITLE = "^Тарвель$"
 HOST = "launcher.tarvel.invalid"
@@ -98,8 +99,16 @@ def environment_of(pid):
 
 
 def arguments_of(pid):
+    """The process's arguments as the bytes they are."""
     with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-        return [a.decode() for a in cmdline.read().split(b"\0")[:-1]]
+        return cmdline.read().split(b"\0")[:-1]
+
+
+def without_interpreter(program):
+    """The program with its ELF interpreter's path made one that does not exist (the same length)."""
+    interpreter = b"/lib64/ld-linux-x86-64.so.2\0"
+    assert program.count(interpreter) == 1
+    return program.replace(interpreter, b"/lib64/ld-missing-x86-64.so\0")
 
 
 LOGGED = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (out|err): (.*)")
@@ -225,7 +234,8 @@ class SelfUpdate(unittest.TestCase):
     def test_a_newer_release_replaces_the_program_and_the_new_version_runs(self):
         self.offer("1.0.2")
         with XSession(1600, 900) as session:
-            process = session.spawn([self.program, "-a", "b c"], self.environment())
+            # Arguments are bytes on Linux: one that is not UTF-8 reaches the new version as it is.
+            process = session.spawn([self.program, "-a", "b c", b"\xff\xfe-\xd0"], self.environment())
             stdout, stderr = process.communicate(timeout=120)
             self.assertEqual(process.returncode, 0, stderr)
 
@@ -251,7 +261,7 @@ class SelfUpdate(unittest.TestCase):
             # names version 1.0.2 (and finds nothing newer).
             window, pid = self.new_version_window(session)
             self.assertEqual(executable_of(pid), self.program)
-            self.assertEqual(arguments_of(pid), [self.program, "-a", "b c"])
+            self.assertEqual(arguments_of(pid), [self.program.encode(), b"-a", b"b c", b"\xff\xfe-\xd0"])
             # It starts with the user's environment, not the engine variables the old one set for itself.
             self.assertEqual([name for name in ENGINE_VARIABLES if name in environment_of(pid)], [])
             wait_for(lambda: len(self.user_agents()) >= 2)
@@ -272,7 +282,7 @@ class SelfUpdate(unittest.TestCase):
                 self.assertEqual(process.wait(timeout=120), 0, process.stderr.read())
             self.assertEqual(file_sha256(self.program), sha256(self.new_build))
             _, pid = self.new_version_window(session)
-            self.assertEqual(arguments_of(pid), [self.program])
+            self.assertEqual(arguments_of(pid), [self.program.encode()])
             session.run(["wmctrl", "-c", "Тарвель"])
             wait_for(lambda: process_ended(pid), timeout=30)
 
@@ -368,6 +378,107 @@ class SelfUpdate(unittest.TestCase):
         self.assertIn(("err", report), logged)
         for stream, line in logged:
             self.assertIn(line, (stderr if stream == "err" else stdout).splitlines())
+
+    def test_a_renamed_or_linked_copy_updates_itself(self):
+        self.offer("1.0.2")
+        os.remove(self.program)
+        with XSession(1600, 900) as session:
+            # (the copy's file, the name it is started by)
+            for name, target, started in [("renamed", "tarvel", "tarvel"),
+                                          ("linked", "tarvel-launcher-1.0.1", "tarvel")]:
+                with self.subTest(name):
+                    for entry in os.listdir(self.install):
+                        os.remove(os.path.join(self.install, entry))
+                    program = os.path.join(self.install, target)
+                    shutil.copy2(LAUNCHER, program)
+                    if started != target:
+                        os.symlink(target, os.path.join(self.install, started))
+                    process = session.spawn([os.path.join(self.install, started)], self.environment())
+                    _, stderr = process.communicate(timeout=120)
+                    self.assertEqual(process.returncode, 0, stderr)
+                    self.assertEqual(file_sha256(program), sha256(self.new_build))
+                    self.assertEqual(sorted(os.listdir(self.install)), sorted({target, started}))
+                    if started != target:
+                        self.assertEqual(os.readlink(os.path.join(self.install, started)), target)
+                    window, pid = self.new_version_window(session)
+                    self.assertEqual(executable_of(pid), program)
+                    session.run(["wmctrl", "-c", "Тарвель"])
+                    wait_for(lambda: process_ended(pid), timeout=30)
+
+    def test_a_new_version_that_cannot_start_gives_the_previous_one_back(self):
+        with open(EXITS_127, "rb") as built:
+            exits_127 = built.read()
+        # (case, the new program, the report's end)
+        cases = [("it ends at once with status 127", exits_127,
+                  "ended with status 127 before it showed its window; the previous version was put back\")"),
+                 ("its interpreter is missing", without_interpreter(exits_127),
+                  "could not be started: this system cannot run it; the previous version was put back\")")]
+        with XSession(1600, 900) as session:
+            for number, (case, new_program, report) in enumerate(cases):
+                with self.subTest(case):
+                    self.package = tar_package([(PROGRAM, new_program)])
+                    self.signature = signed(self.make(f"signing-{number}"), self.package, SECRET_KEY)
+                    self.offer("1.0.2")
+                    launcher = Running(session, self.environment(), self.program)
+                    session.wait_for_window(TITLE, process=launcher.process)
+                    errors = launcher.wait_for_report(120)
+                    self.assertEqual(errors, ['update task failed at install: InstallerStart("the new version '
+                                              f'{self.program} {report}'])
+                    # The window stays, and the player keeps the working program.
+                    self.assertIsNone(launcher.process.poll(), "the launcher ended")
+                    self.assert_program_unchanged()
+                    self.assertEqual(os.listdir(self.temp), [])
+                    self.assertEqual(launcher.close(session), 0)
+
+    def test_a_signal_ends_the_launcher_as_closing_its_window_does(self):
+        self.offer("1.0.2", drip={"pieces": 1000, "delayMs": 60000})
+        with XSession(1600, 900) as session:
+            for name in ("SIGTERM", "SIGINT", "SIGHUP"):
+                with self.subTest(name):
+                    process = session.spawn([self.program], self.environment())
+                    session.wait_for_window(TITLE, process=process)
+                    self.assertRegex(process.stdout.readline(), r"^downloaded \d+ from Some\(\d+\)$")
+                    process.send_signal(getattr(signal, name))
+                    _, stderr = process.communicate(timeout=30)
+                    self.assertEqual(process.returncode, 0, stderr)
+                    # The exit clean-up removed the partial package and its folder.
+                    self.assertEqual(os.listdir(self.temp), [])
+                    self.assert_program_unchanged()
+
+    def test_a_killed_download_is_removed_at_the_next_start_and_a_live_one_is_not(self):
+        self.offer("1.0.2", drip={"pieces": 1000, "delayMs": 60000})
+        progress = r"^downloaded \d+ from Some\(\d+\)$"
+        with XSession(1600, 900) as session:
+            killed = session.spawn([self.program], self.environment())
+            session.wait_for_window(TITLE, process=killed)
+            self.assertRegex(killed.stdout.readline(), progress)
+            killed_folder, = os.listdir(self.temp)
+            # A second launcher starts while the first downloads: the first one's folder is not its own
+            # to remove.
+            live = Running(session, self.environment(), self.program)
+            wait_for(lambda: live.lines["out"])
+            self.assertRegex(live.lines["out"][0], progress)
+            live_folder, = set(os.listdir(self.temp)) - {killed_folder}
+            killed.kill()
+            killed.communicate(timeout=30)
+            # Beside them: a folder whose installer was handed over, and one of another program.
+            handed_over = os.path.join(self.temp, "Tarvel-Launcher-1.0.2-updater-h4nd3d")
+            os.makedirs(handed_over)
+            with open(os.path.join(handed_over, "Tarvel-Launcher-1.0.2-installer.exe"), "wb") as installer:
+                installer.write(b"MZ")
+            os.makedirs(os.path.join(self.temp, "Other-1.0.2-updater-a1B2c3"))
+            self.offer("1.0.1")
+            later = Running(session, self.environment(), self.program)
+            wait_for(lambda: len(self.feed.requests("/latest.json")) >= 3)
+            wait_for(lambda: killed_folder not in os.listdir(self.temp))
+            self.assertEqual(sorted(os.listdir(self.temp)),
+                             sorted([live_folder, "Other-1.0.2-updater-a1B2c3", "Tarvel-Launcher-1.0.2-updater-h4nd3d"]))
+            for launcher in (later, live):
+                launcher.process.send_signal(signal.SIGTERM)
+                self.assertEqual(launcher.process.wait(timeout=30), 0)
+        # The live download's folder went with its launcher's end.
+        self.assertEqual(sorted(os.listdir(self.temp)), ["Other-1.0.2-updater-a1B2c3", "Tarvel-Launcher-1.0.2-updater-h4nd3d"])
+        self.assert_program_unchanged()
 
     def test_attacks_leave_the_launcher_running_with_nothing_installed(self):
         other_key = make_key_pair(self.make("other-key"))

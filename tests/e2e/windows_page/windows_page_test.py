@@ -299,6 +299,17 @@ class Keyboard(BrowserTest):
         self.wait_for_focused(window)
         return window
 
+    def test_keys_typed_into_the_window_reach_the_page_without_a_click(self):
+        set_feed([])
+        page = self.start("keys")
+        self.wait_for_cards()
+        page.evaluate("window.tarvelKeys = []; window.addEventListener('keydown', (event) => "
+                      "window.tarvelKeys.push(event.key)); true")
+        [window] = wine.session.find_windows(TITLE)
+        wine.session.run(["xdotool", "windowactivate", "--sync", str(window)])
+        wine.session.run(["xdotool", "type", "--delay", "50", "q"])
+        page.wait_for("window.tarvelKeys.includes('q')", "the key typed into the window in the page")
+
     def test_tab_moves_through_the_page_from_the_start_and_round_it(self):
         self.start_focused("keyboard")
         # The title bar's buttons come first in the Tab order.

@@ -11,6 +11,7 @@ mouse drags need the real runtime on Windows. The page side of the bridge is run
 
 import base64
 import json
+import math
 import os
 import re
 import shutil
@@ -25,6 +26,7 @@ from wine_display import windows_path
 
 PROGRAM, STANDIN, RECORDING_PROGRAM = build_files()
 PAGE_ANSWERS = os.environ["LAUNCHER_PAGE_ANSWERS"]
+PAGE_DIR = os.environ["LAUNCHER_PAGE_DIR"]
 LINUX_PAGE_ANSWERS = os.environ["LAUNCHER_LINUX_PAGE_ANSWERS"]
 
 ORIGIN = "http://tarvel.localhost"
@@ -35,6 +37,7 @@ NO_RUNTIME = ("Для работы лаунчера нужна среда Micros
               "Установите её с сайта Microsoft и запустите лаунчер снова.")
 NO_LOADER = "Не найден файл WebView2Loader.dll. Переустановите лаунчер."
 PAGE_STOPPED = "Страница лаунчера перестала работать. Перезапустите лаунчер."
+CANNOT_OPEN = "Не удалось открыть окно лаунчера. Закройте все копии лаунчера и запустите его снова."
 NO_UPDATE = [{"path": "/latest.json", "status": 204}]
 
 WS_POPUP, WS_CAPTION, WS_SYSMENU, WS_THICKFRAME = 0x80000000, 0x00C00000, 0x00080000, 0x00040000
@@ -109,6 +112,20 @@ class MainWindow(unittest.TestCase):
                                  ("Тарвель", True, True))
                 self.assertEqual((window["visible"], window["foreground"], window["iconic"]), (True, True, False))
 
+    def test_the_window_is_cut_to_the_corners_of_the_pages_panel(self):
+        # The page's own radius, from its built style sheet: the program's copy must follow it.
+        radius = page_panel_radius()
+        for dpi, run in self.runs.items():
+            with self.subTest(dpi=dpi):
+                region = run.events("window")[0]["region"]
+                self.assertIsNotNone(region, "the window has no region")
+                width, height = 1280 * dpi // 96, 720 * dpi // 96
+                self.assertEqual(region["bounds"], [0, 0, width, height])
+                # The radius whose quarter circle leaves out that much of the corner; aliased corners
+                # are a pixel either way.
+                found = math.sqrt(region["cornerLeftOut"] / (1 - math.pi / 4))
+                self.assertAlmostEqual(found, radius * dpi / 96, delta=1)
+
     def test_minimise_drag_and_close_from_the_page(self):
         for dpi, run in self.runs.items():
             with self.subTest(dpi=dpi):
@@ -116,6 +133,20 @@ class MainWindow(unittest.TestCase):
                 self.assertTrue(run.events("window")[1]["iconic"])
                 # Closing the last window ends the program, with nothing to report.
                 self.assertEqual((run.status, run.stderr), (0, ""))
+
+
+def page_panel_radius():
+    """The border radius of the page's `.container`, in CSS pixels, as the built page styles it."""
+    radii = set()
+    for folder, _, names in os.walk(PAGE_DIR):
+        for name in names:
+            if name.endswith(".css"):
+                with open(os.path.join(folder, name), encoding="utf-8") as sheet:
+                    for rule in re.findall(r"\.container(?:\.svelte-[\w-]+)?\s*\{([^}]*)\}", sheet.read()):
+                        radii.update(re.findall(r"border-radius:\s*(\d+(?:\.\d+)?)px", rule))
+    if len(radii) != 1:
+        raise AssertionError(f"the page's .container radius is not one value: {radii}")
+    return float(radii.pop())
 
 
 def fnv1a(data):
@@ -167,9 +198,11 @@ class AssetOrigin(unittest.TestCase):
 
     def test_the_view_first_goes_to_the_root_of_the_asset_origin(self):
         self.assertEqual([entry["uri"] for entry in self.launcher.calls("ICoreWebView2::Navigate")], [PAGE])
-        self.assertEqual([(entry["uri"], entry["context"])
-                          for entry in self.launcher.calls("ICoreWebView2::AddWebResourceRequestedFilter")],
-                         [(ORIGIN + "/*", "All")])
+        # The form that covers every frame and worker of the page, which this runtime has.
+        self.assertEqual([(entry["uri"], entry["context"], entry["sourceKinds"]) for entry in self.launcher.calls(
+            "ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds")],
+                         [(ORIGIN + "/*", "All", 0xFFFFFFFF)])
+        self.assertEqual(self.launcher.calls("ICoreWebView2::AddWebResourceRequestedFilter"), [])
 
     def test_requests_are_answered_as_the_page_store_answers(self):
         answered = [entry for entry in self.launcher.log() if entry.get("event") in ("response", "unfiltered")]
@@ -353,10 +386,10 @@ class BackgroundUpdate(unittest.TestCase):
 
 
 class ProcessFailure(unittest.TestCase):
-    """The runtime's processes failing under the page: a render process that exits or hangs is
-    replaced by reloading the page, once a minute; a second failure within that minute, or the loss
-    of the browser process (and the view with it), tells the player, whose answer closes the window
-    (at once, under LAUNCHER_TEST_NO_MESSAGE_BOX)."""
+    """The runtime's processes failing under the page: a render process that exits is replaced by
+    reloading the page, once a minute; a second failure within that minute, or the loss of the
+    browser process (and the view with it), tells the player, whose answer closes the window (at
+    once, under LAUNCHER_TEST_NO_MESSAGE_BOX). Hangs: windows_runtime_contracts_test."""
 
     def test_the_page_is_reloaded_once_then_the_player_is_told_and_the_window_closes(self):
         cases = [
@@ -364,8 +397,8 @@ class ProcessFailure(unittest.TestCase):
             # the page's own close
             ("a render process exited; the page goes on", [process_failed("RenderProcessExited"), close_window(1)],
              1, []),
-            ("a GPU process, which the runtime brings back itself, then a render process that hangs and exits",
-             [process_failed("GpuProcessExited"), process_failed("RenderProcessUnresponsive"),
+            ("a GPU process, which the runtime brings back itself, then a render process that exits twice",
+             [process_failed("GpuProcessExited"), process_failed("RenderProcessExited"),
               process_failed("RenderProcessExited")], 1, [PAGE_STOPPED]),
             ("the browser process exited", [process_failed("BrowserProcessExited")], 0, [PAGE_STOPPED]),
         ]
@@ -393,8 +426,21 @@ class NoRuntime(unittest.TestCase):
             ("no runtime, as the stand-in says", PROGRAM, STANDIN, {"TARVEL_WEBVIEW2_STANDIN_NO_RUNTIME": "1"},
              NO_RUNTIME),
             ("no loader beside the program", os.path.join(lonely, "tarvel-launcher.exe"), None, {}, NO_LOADER),
+            # Only a missing runtime asks for an install; other failures ask for a new start.
             ("a runtime that cannot make the web view", PROGRAM, STANDIN,
-             {"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS": "1"}, NO_RUNTIME),
+             {"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS": "E_FAIL"}, CANNOT_OPEN),
+            ("a web view refused its user data folder", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS": "E_ACCESSDENIED"}, CANNOT_OPEN),
+            ("a web view that finds its runtime gone", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS": "ERROR_FILE_NOT_FOUND"}, NO_RUNTIME),
+            ("an environment refused its user data folder", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS": "E_ACCESSDENIED"}, CANNOT_OPEN),
+            ("an environment another copy made with other options", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS": "ERROR_INVALID_STATE"}, CANNOT_OPEN),
+            ("an environment without its runtime", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_ENVIRONMENT_FAILS": "ERROR_FILE_NOT_FOUND"}, NO_RUNTIME),
+            ("a view that would not take the page's script", PROGRAM, STANDIN,
+             {"TARVEL_WEBVIEW2_STANDIN_SCRIPT_FAILS": "E_ACCESSDENIED"}, CANNOT_OPEN),
         ]
         settings = wine.registry_values(SETTINGS_KEY)
         for number, (what, program, standin, switches, message) in enumerate(cases):

@@ -1,5 +1,6 @@
 // The registry and process start against a real Wine prefix: the hive this layer writes is the
 // one Wine reads, and while a wineserver runs the layer's `wine reg` route reaches it.
+#include "build_settings.hpp"
 #include "commands/connect.hpp"
 #include "commands/registry_text.hpp"
 #include "platform/posix/fault_point.hpp"
@@ -7,12 +8,16 @@
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/wine_reg_tool.hpp"
 #include "platform/posix/wine_registry.hpp"
+#include "platform/posix/wine_server.hpp"
 #include "support/temp_prefix.hpp"
 
-#include "build_settings.hpp"
-
+#include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace launcher::platform {
 namespace {
@@ -216,6 +221,114 @@ TEST_F(RealWine, AServerThatStartsDuringADirectWriteKeepsTheNewValues) {
     ASSERT_NE(ip, nullptr);
     EXPECT_EQ(ip->data, hiveStringData(u"v2.korvan.invalid"));
     EXPECT_NE(hive->findValue(u"Software\\Tarvel-Other", u"x"), nullptr);
+}
+
+// A wineserver in a sandbox of its own, as Flatpak Steam's or Flatpak Bottles' runs: its socket is
+// in a private /tmp (a mount namespace of its own), where Wine started here would not find it.
+// Answers the server's process, or why there is none.
+std::expected<pid_t, std::string> startSandboxedServer(const std::filesystem::path& root,
+                                                       const std::string& server) {
+    // The test's folder may lie in /tmp: it is bound back in over the private one.
+    const std::string script =
+        "exec 3<\"$0\" && mount --make-rprivate / && mount -t tmpfs tarvel-sandbox /tmp &&"
+        " mkdir -p \"$0\" && mount --no-canonicalize --bind /proc/self/fd/3 \"$0\" &&"
+        " exec 3<&- && { \"$1\" -f -p & echo $! > \"$0/sandboxed-server\"; }";
+    std::filesystem::remove(root / "sandboxed-server");
+    const auto status = runAndWait({"/usr/bin/unshare",
+                                    {"-m", "/bin/sh", "-c", script, root.string(), server},
+                                    environmentWith({}),
+                                    {}});
+    if (!status || *status != 0) {
+        return std::unexpected("a private /tmp could not be made (unshare -m and a tmpfs mount need root)");
+    }
+    const pid_t pid = std::stoi(testing::readFile(root / "sandboxed-server"));
+    // Listening once its socket is there.
+    const std::filesystem::path socket = "/proc/" + std::to_string(pid) + "/cwd/socket";
+    for (int wait = 0; wait < 250 && !std::filesystem::exists(socket); ++wait) {
+        ::usleep(20'000);
+    }
+    return pid;
+}
+
+// Ends the sandboxed server when the test does (also when an assertion fails); it saves the hive
+// as it ends.
+class ServerEnd {
+public:
+    explicit ServerEnd(pid_t pid) : m_pid(pid) {}
+    ServerEnd(const ServerEnd&) = delete;
+    ServerEnd& operator=(const ServerEnd&) = delete;
+    ~ServerEnd() { now(); }
+
+    void now() {
+        if (m_pid == 0) {
+            return;
+        }
+        ::kill(m_pid, SIGTERM);
+        const std::filesystem::path stat = "/proc/" + std::to_string(m_pid) + "/stat";
+        // Until it is gone, or only a zombie that our parent has not reaped yet.
+        const auto alive = [&stat] {
+            const std::string text = std::filesystem::exists(stat) ? testing::readFile(stat) : std::string();
+            const std::size_t name = text.rfind(')');
+            return name != std::string::npos && text.compare(name, 3, ") Z") != 0;
+        };
+        for (int wait = 0; wait < 300 && alive(); ++wait) {
+            ::usleep(20'000);
+        }
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+TEST_F(RealWine, AServerInASandboxIsWrittenFromInsideItOrNotAtAll) {
+    ASSERT_EQ(runWine({"reg", "add", "HKCU\\Software\\RAGE-MP", "/v", "rage_path", "/d", "C:\\RAGEMP", "/f"}),
+              0);
+    waitForServerExit();
+    WineRegistry registry{WinePrefix(prefix())};
+    std::filesystem::create_directories(prefix() / "drive_c/RAGEMP");
+    std::filesystem::copy_file(prefix() / "drive_c/windows/system32/hostname.exe",
+                               prefix() / "drive_c/RAGEMP/updater.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto server = startSandboxedServer(s_root->path(), *s_server);
+    if (!server) {
+        GTEST_SKIP() << server.error();
+    }
+    ServerEnd serverEnd(*server);
+    const std::string before = testing::readFile(prefix() / "user.reg");
+
+    // Written through the sandbox's own server, and the updater started there too: a second server
+    // started here would not hold the values, and both would write the hive.
+    PosixProcessStarter starter{WinePrefix(prefix())};
+    const auto connected = commands::connect("песочница.рф", 22008, registry, starter);
+    ASSERT_TRUE(connected.has_value()) << connected.error();
+    EXPECT_EQ(valuesSeenByWine(), launchValues(u"песочница.рф", u"22008"));
+    EXPECT_TRUE(testing::readFile(prefix() / "user.reg") == before) << "written behind the server's back";
+    const auto running = findRunningServer(prefix());
+    ASSERT_TRUE(running.has_value());
+    EXPECT_EQ(running->place, RunningServer::Place::OtherNamespace) << "a second server started here";
+    EXPECT_EQ(running->pid, *server);
+
+    // Where the sandbox may not be entered (a player's process lacks the right that root has here),
+    // connect refuses and writes nothing.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_CAPBSET_DROP, CAP_SYS_ADMIN, 0, 0, 0);
+        WineRegistry refused{WinePrefix(prefix())};
+        PosixProcessStarter notStarted{WinePrefix(prefix())};
+        const auto answer = commands::connect("чужой.рф", 22009, refused, notStarted);
+        ::_exit(answer == std::unexpected(std::string(commands::connectRegistryError)) ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "connect did not answer the registry error";
+    EXPECT_EQ(valuesSeenByWine(), launchValues(u"песочница.рф", u"22008"));
+    EXPECT_TRUE(testing::readFile(prefix() / "user.reg") == before) << "written behind the server's back";
+
+    // The server saves what it holds when it ends.
+    serverEnd.now();
+    EXPECT_FALSE(WinePrefix(prefix()).serverRunning());
+    EXPECT_EQ(valuesInFile(), launchValues(u"песочница.рф", u"22008"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "task_run.hpp"
 
+#include "update/leftovers.hpp"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -7,6 +9,49 @@
 namespace launcher::update::testing {
 
 using nlohmann::json;
+
+namespace {
+
+std::string startEvent(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    std::string event = "start " + program.string();
+    for (const std::string& argument : arguments) {
+        event += " [" + argument + "]";
+    }
+    return event;
+}
+
+// The new version as the test has it behave: it shows its window at once (and so removes the kept
+// previous version, as the program does), ends at once with status 127, or does neither.
+class StandInVersion final : public StartedProgram {
+public:
+    explicit StandInVersion(std::optional<int> status) : m_status(status) {}
+    std::optional<int> ended() override { return m_status; }
+
+private:
+    std::optional<int> m_status;
+};
+
+ProgramStarter standInStarter(TaskRun::NewVersion behaviour, Recorder& events) {
+    return
+        [behaviour, &events](const std::filesystem::path& program, const std::vector<std::string>& arguments)
+            -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
+            events.add(startEvent(program, arguments));
+            switch (behaviour) {
+            case TaskRun::NewVersion::CannotStart:
+                return std::unexpected("the program was not found");
+            case TaskRun::NewVersion::ShowsItsWindow:
+                releasePreviousVersion(program);
+                return std::make_unique<StandInVersion>(std::nullopt);
+            case TaskRun::NewVersion::EndsAtOnce:
+                return std::make_unique<StandInVersion>(127);
+            case TaskRun::NewVersion::NeverShowsItsWindow:
+                break;
+            }
+            return std::make_unique<StandInVersion>(std::nullopt);
+        };
+}
+
+} // namespace
 
 runtime::WorkerPool& onePool() {
     static auto* workers = new runtime::WorkerPool(1);
@@ -21,7 +66,9 @@ void TaskRun::spawn(net::HttpClient& http, const json& settings, std::function<v
                             [this](int status) { events.add("exit " + std::to_string(status)); },
                             [this] { return std::expected<std::filesystem::path, std::string>(temp()); },
                             [this] { return systemRoot; },
-                            [this](const std::filesystem::path&) { return folderWritable; }};
+                            [this](const std::filesystem::path&) { return folderWritable; },
+                            standInStarter(newVersion, events),
+                            startGrace};
     UpdateTaskServices services{http, onePool(), install,
                                 [this](std::string_view line, LineWeight) { out.add(std::string(line)); },
                                 [this](std::string_view line) { err.add(std::string(line)); }};
@@ -71,6 +118,11 @@ json signedFeed(const Bytes& package, std::string_view version) {
 
 std::vector<std::string> handOverEvents(const std::string& file, const std::string& parameters) {
     return {"before exit", "open " + file + " | " + parameters + " | dir= show=5", "exit 0"};
+}
+
+std::vector<std::string> newVersionEvents(const std::string& program,
+                                          const std::vector<std::string>& arguments) {
+    return {startEvent(program, arguments), "before exit", "exit 0"};
 }
 
 std::string updaterFolder(const std::filesystem::path& temp) {

@@ -9,6 +9,7 @@
 #include "update/zip_extractor.hpp"
 #include "update_loopback.hpp"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     bool folderWritable = true;
     // The identity's system: "windows" (an NSIS build) unless set.
     std::string osName = "windows";
+    // How the new version a Linux update starts behaves; it is watched for `startGrace`.
+    enum class NewVersion { ShowsItsWindow, EndsAtOnce, NeverShowsItsWindow, CannotStart };
+    NewVersion newVersion = NewVersion::ShowsItsWindow;
+    std::chrono::milliseconds startGrace{500};
 
     Recorder out;    // standard output
     Recorder err;    // standard error
@@ -73,6 +78,11 @@ nlohmann::json signedFeed(const Bytes& package, std::string_view version = "1.0.
 // What a run that hands over records: the exit hook, the start of `file` with `parameters` as the
 // shell would show it, and the exit.
 std::vector<std::string> handOverEvents(const std::string& file, const std::string& parameters);
+
+// What a Linux run that starts its new version records: the start of `program` with each of
+// `arguments` in brackets, then (once the new version has shown its window) the exit hook and the exit.
+std::vector<std::string> newVersionEvents(const std::string& program,
+                                          const std::vector<std::string>& arguments);
 
 // The name of the one folder the task made in the temporary directory; empty unless there is one.
 std::string updaterFolder(const std::filesystem::path& temp);

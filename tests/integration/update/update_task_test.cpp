@@ -1,8 +1,10 @@
 // The whole background task against a real HTTPS server on loopback, with a stand-in for the
 // platform's process start and for the process end: what every system shares. The installation
 // itself is tested per system (win32/installer_task_test.cpp, posix/linux_update_task_test.cpp).
+#include "platform/folder_claim.hpp"
 #include "task_run.hpp"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -33,16 +35,8 @@ TEST(UpdateTask, AnErrorEndsTheTaskWithOneReportAndNoHandOver) {
     const std::string verificationFailed =
         "update task failed at download: Minisign(\"The signature verification failed\")";
     const std::vector<FailureCase> cases = {
-        {"a rollback to the running version",
-         signedFeed(nsis, "1.0.1"),
-         "",
-         "",
-         {}},
-        {"a rollback to an older version",
-         signedFeed(nsis, "0.9.0"),
-         "",
-         "",
-         {}},
+        {"a rollback to the running version", signedFeed(nsis, "1.0.1"), "", "", {}},
+        {"a rollback to an older version", signedFeed(nsis, "0.9.0"), "", "", {}},
         {"no feed", json::array(), "update task failed at check: NoRelease(", "", {}},
         {"the package is missing",
          json::array({{{"path", "/latest.json"}, {"body", manifest("1.0.2", packageUrl, "c2ln").dump()}}}),
@@ -164,6 +158,48 @@ TEST(UpdateTask, AnApplicationEndingDuringTheDownloadLeavesNoFile) {
     EXPECT_EQ(task.err.lines().size(), 1U);
     EXPECT_TRUE(task.events.lines().empty());
     EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
+}
+
+// A run killed during its download leaves its folder; the next start removes such folders when
+// they are provably ours and abandoned: our name, held by no live run, no installer handed over.
+TEST(UpdateTask, AtStartTheUpdateFoldersOfRunsThatDiedAreRemoved) {
+    TaskRun task;
+    const std::filesystem::path temp = task.temp();
+    const auto file = [&](const std::string& name) {
+        std::filesystem::create_directories((temp / name).parent_path());
+        std::ofstream(temp / name) << "left";
+    };
+    // Removed: a partial download, and what a ZIP without an installer left.
+    file("Tarvel-Launcher-1.0.2-updater-a1B2c3/Tarvel-Launcher-1.0.2-package");
+    file("Tarvel-Launcher-1.1.0-rc.1+b7-updater-Zz9Yy8/docs/readme.txt");
+    std::filesystem::create_directories(temp / "Tarvel-Launcher-1.0.2-updater-e0E0e0");
+    // Kept: a handed-over installer (it may still be running), a live run's folder, other names.
+    const std::vector<std::string> kept = {
+        "Other-App-1.0.2-updater-a1B2c3/x",
+        "Tarvel-Launcher--updater-a1B2c3/x",
+        "Tarvel-Launcher-1.0.2-updater-a1B2c/x",
+        "Tarvel-Launcher-1.0.2-updater-d4E5f6/Tarvel-Launcher-1.0.2-installer.exe",
+        "Tarvel-Launcher-1.0.2-updater-g7H8i9/Tarvel-Launcher-1.0.2-package",
+        "Tarvel-Launcher-1.0.2-updater-j1K2l3",
+        "Tarvel-Launcher-1.0.2-updater-m4N5o6/Setup.MSI",
+    };
+    for (const std::string& name : kept) {
+        file(name);
+    }
+    auto live = platform::FolderClaim::claimNew(temp / "Tarvel-Launcher-1.0.2-updater-g7H8i9");
+    ASSERT_TRUE(live);
+    TestServer server(json::array({{{"path", "/latest.json"}, {"status", 204}}}));
+    task.runAgainst(server);
+    live->release();
+
+    EXPECT_EQ(task.err.lines(), std::vector<std::string>{});
+    std::vector<std::string> left;
+    for (const std::string& entry : folderEntries(temp)) {
+        if (std::filesystem::is_regular_file(temp / entry)) {
+            left.push_back(entry);
+        }
+    }
+    EXPECT_EQ(left, kept);
 }
 
 } // namespace

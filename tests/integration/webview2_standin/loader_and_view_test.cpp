@@ -128,7 +128,7 @@ TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
     // What the stand-in has no behaviour for is refused and logged, whatever the host asks.
     EXPECT_EQ(session.webView()->OpenDevToolsWindow(), E_NOTIMPL);
     ComPointer<IUnknown> unknown;
-    const IID notAnswered = IID_ICoreWebView2_2;
+    const IID notAnswered = IID_ICoreWebView2Controller; // not the view's
     EXPECT_EQ(session.webView()->QueryInterface(notAnswered, reinterpret_cast<void**>(unknown.put())),
               E_NOINTERFACE);
 
@@ -155,7 +155,7 @@ TEST(WebView2StandIn, KeepsAndLogsOptionsSettingsAndTheViewsPlace) {
         {{"call", "ICoreWebView2Settings4::put_IsGeneralAutofillEnabled"}, {"value", false}},
         {{"call", "ICoreWebView2::OpenDevToolsWindow"}, {"result", "0x80004001"}},
         {{"call", "ICoreWebView2::QueryInterface"},
-         {"iid", "{9E8F0CF8-E670-4B5E-B2BC-73E061E3184C}"},
+         {"iid", "{4D00C0D1-9434-4EB6-8078-8697A560334F}"},
          {"result", "0x80004002"}},
         {{"call", "ICoreWebView2::Navigate"}, {"closed", true}, {"result", "0x8007139F"}},
     };

@@ -12,19 +12,14 @@
 #include <shellapi.h>
 // clang-format on
 
+#include "utf8_text.hpp"
+
 #include <cwchar>
 #include <string>
 
 namespace {
 
-std::string utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                        nullptr);
-    return out;
-}
+using launcher::test::utf8;
 
 // The command line without its first token, which the system quotes or ends at a blank.
 std::wstring commandTail(const wchar_t* line) {

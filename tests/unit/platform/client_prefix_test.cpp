@@ -2,6 +2,7 @@
 #include "support/temp_prefix.hpp"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
@@ -146,27 +147,87 @@ TEST_F(ClientPrefix, DamagedHugeOrStrangeHivesAreSkippedAndNothingIsChanged) {
     EXPECT_EQ(snapshot(home()), before);
 }
 
-TEST_F(ClientPrefix, AProtonPrefixRunsItsOwnWine) {
+// A Proton build at `build` (its "files" or "dist" folder) whose Wine answers `--version` with
+// `status`.
+fs::path makeProtonBuild(const fs::path& build, int status = 0) {
+    fs::create_directories(build / "bin");
+    fs::create_directories(build / "share/fonts");
+    writeFile(build / "bin/wine", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+    fs::permissions(build / "bin/wine", fs::perms::owner_all);
+    return build / "bin/wine";
+}
+
+// A Proton prefix of Steam's at `game` (".../compatdata/ID") that `build` made, as Proton writes
+// its config_info: the version, then folders inside the build.
+void makeProtonPrefix(const fs::path& game, const fs::path& build) {
+    makePrefix(game / "pfx", clientKey);
+    writeFile(game / "config_info", "1711023393 proton-9.0-1\n" + (build / "share/fonts/").string() + "\n" +
+                                        (build / "share/wine/fonts/").string() + "\n" +
+                                        (build / "lib/").string() + "\n" + (build / "lib64/").string() +
+                                        "\n");
+}
+
+TEST_F(ClientPrefix, AProtonPrefixRunsItsOwnWineWhereverSteamKeepsIt) {
+    struct Layout {
+        const char* steam; // Steam's folder in the home folder
+        const char* build; // the Proton build in Steam's folder
+    };
+    // Steam's folder on most systems and the Steam Deck, with Debian's package, and with Flatpak;
+    // Valve's builds in a library, a custom one in compatibilitytools.d, an older one with "dist".
+    for (const Layout layout : {
+             Layout{".local/share/Steam", "steamapps/common/Proton 8.0/files"},
+             Layout{".steam/debian-installation", "steamapps/common/Proton 9.0 (Beta)/files"},
+             Layout{".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                    "steamapps/common/Proton - Experimental/files"},
+             Layout{".local/share/Steam", "compatibilitytools.d/GE-Proton9-20/files"},
+             Layout{".local/share/Steam", "steamapps/common/Proton 5.0/dist"},
+         }) {
+        SCOPED_TRACE(std::string(layout.steam) + " " + layout.build);
+        const TempFolder home;
+        const fs::path steam = home.path() / layout.steam;
+        if (std::string_view(layout.steam) == ".steam/debian-installation") {
+            fs::create_directories(steam);
+            fs::create_directory_symlink(steam, home.path() / ".steam/steam");
+        }
+        const fs::path wine = makeProtonBuild(steam / layout.build);
+        const fs::path game = steam / "steamapps/compatdata/2000000";
+        makeProtonPrefix(game, steam / layout.build);
+
+        const WinePrefix found = findClientPrefix({std::nullopt, home.path()});
+        EXPECT_EQ(fs::canonical(found.folder()), fs::canonical(game / "pfx"));
+        EXPECT_EQ(found.wineLoader(), wine.string());
+        for (const std::string& named : {(game / "pfx").string(), (game / "pfx").string() + "/"}) {
+            EXPECT_EQ(findClientPrefix({named, home.path()}).wineLoader(), wine.string()) << named;
+        }
+    }
+}
+
+TEST_F(ClientPrefix, AProtonWineThatIsGoneOrDoesNotRunLeavesTheSystemsAndSaysSo) {
     const TempFolder proton;
     const fs::path build = proton.path() / "Proton 8.0/files";
-    fs::create_directories(build / "bin");
-    writeFile(build / "bin/wine", "#!/bin/sh\n");
-    fs::permissions(build / "bin/wine", fs::perms::owner_all);
-    const fs::path game = home() / ".local/share/Steam/steamapps/compatdata/2000000";
-    makePrefix(game / "pfx", clientKey);
-    writeFile(game / "config_info", "8.0-104\n" + (build / "share/fonts/").string() + "\n" +
-                                        (build / "share/wine/fonts/").string() + "\n");
-
-    const WinePrefix found = findClientPrefix({std::nullopt, home()});
-    EXPECT_EQ(found.folder(), game / "pfx");
-    EXPECT_EQ(found.wineLoader(), (build / "bin/wine").string());
-    EXPECT_EQ(findClientPrefix({(game / "pfx").string(), home()}).wineLoader(),
-              (build / "bin/wine").string());
-
-    // Its Wine gone (Proton uninstalled), the system's serves.
-    fs::remove(build / "bin/wine");
-    EXPECT_EQ(protonWine(game / "pfx"), std::nullopt);
-    EXPECT_EQ(findClientPrefix({std::nullopt, home()}).wineLoader(), findWineLoader());
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* said;
+    };
+    for (const Case& broken : {
+             Case{"a build that is gone", [] {}, "names no Proton Wine"},
+             Case{"a Wine that fails to start", [&] { makeProtonBuild(build, 127); }, "does not run"},
+             Case{"a Wine that may not be executed",
+                  [&] { fs::permissions(makeProtonBuild(build), fs::perms::owner_read); }, "does not run"},
+         }) {
+        SCOPED_TRACE(broken.what);
+        // A prefix of its own each: what the search says, it says once per run.
+        const fs::path game = home() / ".local/share/Steam/steamapps/compatdata" / broken.what;
+        makeProtonPrefix(game, build);
+        broken.arrange();
+        ::testing::internal::CaptureStderr();
+        const WinePrefix found = findClientPrefix({(game / "pfx").string(), home()});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(found.wineLoader(), findWineLoader());
+        EXPECT_NE(said.find(broken.said), std::string::npos) << said;
+        EXPECT_NE(said.find("the system's Wine"), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -61,6 +61,10 @@ TEST(FeedUrl, NormalisesAndRejectsLikeABrowser) {
         {"https:///", "empty host", false},
         {"h.example/latest.json", "relative URL without a base", false},
         {"1https://h/", "relative URL without a base", false},
+        // A file URL has no port: "file::" once read as host "" and port "", and written back
+        // as a text that did not read again.
+        {"file::///tmile::///p/x", "invalid domain character", false},
+        {"file://h:1/x", "invalid domain character", false},
     };
     for (const auto& c : cases) {
         const auto url = parseFeedUrl(c.input);

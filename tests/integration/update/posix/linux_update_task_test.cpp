@@ -5,10 +5,15 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 namespace launcher::update::testing {
 namespace {
@@ -90,15 +95,16 @@ Bytes bytesOf(std::string_view text) {
     return Bytes(text.begin(), text.end());
 }
 
-// The installed launcher: version 1.0.1 in a folder of its own.
+// The installed launcher: version 1.0.1 in a folder of its own, under the name the archive gives
+// it unless the player renamed it.
 class Installed {
 public:
-    Installed() {
+    explicit Installed(std::string name = "tarvel-launcher") : m_name(std::move(name)) {
         std::ofstream(program(), std::ios::binary) << programBytes("1.0.1");
         std::filesystem::permissions(program(), std::filesystem::perms(0755));
     }
 
-    std::filesystem::path program() const { return m_folder.path() / "tarvel-launcher"; }
+    std::filesystem::path program() const { return m_folder.path() / m_name; }
     std::filesystem::path folder() const { return m_folder.path(); }
 
     void prepare(TaskRun& task) const {
@@ -108,6 +114,7 @@ public:
     }
 
 private:
+    std::string m_name;
     test::TempDir m_folder;
 };
 
@@ -123,7 +130,9 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
     TestServer server(routes);
     TaskRun task;
     installed.prepare(task);
-    task.arguments.insert(task.arguments.end(), {"-a", "b c"});
+    // Arguments are bytes on Linux: one that is not UTF-8 reaches the new version as it is.
+    const std::vector<std::string> arguments{"-a", "b c", "\xff\xfe-\xd0"};
+    task.arguments.insert(task.arguments.end(), arguments.begin(), arguments.end());
     task.runAgainst(server);
 
     EXPECT_TRUE(task.err.lines().empty()) << task.err.lines().front();
@@ -134,7 +143,22 @@ TEST(LinuxUpdate, TheArchivesExecutableReplacesTheRunningProgramWhichIsThenStart
     // Nothing else was written: no other entry, no temporary file, nothing in the temporary folder.
     EXPECT_EQ(folderEntries(installed.folder()), std::vector<std::string>{"tarvel-launcher"});
     EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
-    EXPECT_EQ(task.events.lines(), handOverEvents(encoding::pathToUtf8(installed.program()), "-a \"b c\""));
+    EXPECT_EQ(task.events.lines(), newVersionEvents(installed.program().string(), arguments));
+}
+
+TEST(LinuxUpdate, ACopyOfAnotherNameIsReplacedByTheArchivesProgram) {
+    for (const char* name : {"tarvel", "tarvel-launcher-1.0.1"}) {
+        const Installed installed(name);
+        TestServer server(signedFeed(nextRelease()));
+        TaskRun task;
+        installed.prepare(task);
+        task.runAgainst(server);
+
+        EXPECT_EQ(task.err.lines(), std::vector<std::string>{}) << name;
+        EXPECT_EQ(fileBytes(installed.program()), bytesOf(programBytes("1.0.2"))) << name;
+        EXPECT_EQ(folderEntries(installed.folder()), std::vector<std::string>{name});
+        EXPECT_EQ(task.events.lines(), newVersionEvents(installed.program().string(), {})) << name;
+    }
 }
 
 TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManager) {
@@ -155,21 +179,112 @@ TEST(LinuxUpdate, AProgramInAFolderItCannotWriteLeavesTheUpdateToThePackageManag
     EXPECT_EQ(fileBytes(installed.program()), bytesOf(programBytes("1.0.1")));
 }
 
-TEST(LinuxUpdate, AFailedStartLeavesTheNewVersionInPlaceAndTheLauncherRunning) {
+// The previous version stays beside the new one until the new one has shown its window: one that
+// cannot start here gives the old one back, and the launcher goes on running.
+TEST(LinuxUpdate, ANewVersionThatCannotStartGivesThePreviousOneBack) {
+    using NewVersion = TaskRun::NewVersion;
+    const std::string notStarted = "update task failed at install: InstallerStart(\"the new version ";
+    struct Case {
+        const char* name;
+        NewVersion behaviour;
+        std::string report;  // after the program's path; empty: none
+        std::string version; // of the program in place afterwards
+        std::vector<std::string> folder;
+    };
+    const std::vector<Case> cases = {
+        {"it ends at once",
+         NewVersion::EndsAtOnce,
+         " ended with status 127 before it showed its window; the previous version was put back\")",
+         "1.0.1",
+         {"tarvel-launcher"}},
+        {"it cannot be started",
+         NewVersion::CannotStart,
+         " could not be started: the program was not found; the previous version was put back\")",
+         "1.0.1",
+         {"tarvel-launcher"}},
+        // Still starting when the grace is over: the launcher ends as it did, the kept copy stays
+        // for the new version to remove.
+        {"it is slow to show its window",
+         NewVersion::NeverShowsItsWindow,
+         "",
+         "1.0.2",
+         {".tarvel-launcher.previous", "tarvel-launcher"}},
+    };
+    for (const Case& c : cases) {
+        const Installed installed;
+        TestServer server(signedFeed(nextRelease()));
+        TaskRun task;
+        installed.prepare(task);
+        task.newVersion = c.behaviour;
+        task.runAgainst(server);
+
+        const std::string program = installed.program().string();
+        if (c.report.empty()) {
+            EXPECT_EQ(task.err.lines(), std::vector<std::string>{}) << c.name;
+            EXPECT_EQ(task.events.lines(), newVersionEvents(program, {})) << c.name;
+        } else {
+            EXPECT_EQ(task.err.lines(), std::vector<std::string>{notStarted + program + c.report}) << c.name;
+            EXPECT_EQ(task.events.lines(), std::vector<std::string>{"start " + program}) << c.name;
+        }
+        EXPECT_EQ(fileBytes(installed.program()), bytesOf(programBytes(c.version))) << c.name;
+        EXPECT_EQ(std::filesystem::status(installed.program()).permissions(), std::filesystem::perms(0755));
+        EXPECT_EQ(folderEntries(installed.folder()), c.folder) << c.name;
+        EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// Closing the window while the new version is being put in place and started: the application's
+// end waits for the installation, which completes, rather than cutting it off midway.
+TEST(LinuxUpdate, AnApplicationEndingDuringTheInstallationWaitsForIt) {
     const Installed installed;
     TestServer server(signedFeed(nextRelease()));
+    useServer(server);
+    net::HttpClient http;
     TaskRun task;
     installed.prepare(task);
-    task.startFailure = platform::StartError::NotFound;
-    task.runAgainst(server);
-
-    EXPECT_EQ(task.err.lines(),
-              std::vector<std::string>{
-                  "update task failed at install: InstallerStart(\"failed to start the new version " +
-                  encoding::pathToUtf8(installed.program()) + ": the program was not found\")"});
-    ASSERT_EQ(task.events.lines().size(), 2U);
-    EXPECT_EQ(task.events.lines()[0], "before exit");
+    task.newVersion = TaskRun::NewVersion::NeverShowsItsWindow;
+    task.startGrace = std::chrono::seconds(2);
+    test::AsyncResult<bool> ended;
+    task.spawn(http, updaterSettings({std::string(feedUrl)}), [done = ended.callback()] { done(true); });
+    while (task.events.lines().empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    task.runExitCleanUp();
+    EXPECT_EQ(task.events.lines(), newVersionEvents(installed.program().string(), {}));
+    ended.get();
     EXPECT_EQ(fileBytes(installed.program()), bytesOf(programBytes("1.0.2")));
+    EXPECT_EQ(folderEntries(task.temp()), std::vector<std::string>{});
+}
+
+// What a run that died left beside the program and in the temporary directory goes at the next
+// start, as long as it is ours and no live run holds it; the rest stays.
+TEST(LinuxUpdate, AtStartOnlyAbandonedLeftoversOfOurOwnAreRemoved) {
+    const Installed installed;
+    const test::TempDir outside;
+    std::ofstream(outside.path() / "kept") << "not ours";
+    TaskRun task;
+    installed.prepare(task);
+    std::filesystem::create_directories(task.temp());
+    for (const char* name : {".tarvel-launcher.Ab12Cd", ".tarvel-launcher.Xy34Zw",
+                             ".tarvel-launcher.previous", ".tarvel-launcher.Ab12C", ".tarvel.Ab12Cd"}) {
+        std::ofstream(installed.folder() / name) << "left";
+    }
+    // A replacement being written by a live run holds its lock.
+    const int held = ::open((installed.folder() / ".tarvel-launcher.Xy34Zw").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // A link named as an update folder leads elsewhere: neither it nor what it leads to is ours.
+    const std::filesystem::path link = task.temp() / "Tarvel-Launcher-1.0.2-updater-L1nk00";
+    std::filesystem::create_directory_symlink(outside.path(), link);
+    TestServer server(json::array({{{"path", "/latest.json"}, {"status", 204}}}));
+    task.runAgainst(server);
+    ::close(held);
+
+    EXPECT_EQ(task.err.lines(), std::vector<std::string>{});
+    EXPECT_EQ(folderEntries(installed.folder()),
+              (std::vector<std::string>{".tarvel-launcher.Ab12C", ".tarvel-launcher.Xy34Zw",
+                                        ".tarvel-launcher.previous", ".tarvel.Ab12Cd", "tarvel-launcher"}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(folderEntries(outside.path()), std::vector<std::string>{"kept"});
 }
 
 // Windows packages and archives that could write elsewhere, hold links, devices, several programs

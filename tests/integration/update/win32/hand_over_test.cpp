@@ -108,14 +108,32 @@ TEST_F(HandOver, StartsMsiexecFromSystemRootWithThePackage) {
 }
 
 TEST_F(HandOver, AFailedStartKeepsTheLauncherRunning) {
-    // No msiexec under this SYSTEMROOT.
-    const std::vector<std::uint8_t> msi = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    const auto [run, folder] = handOver(msi, u"");
-    EXPECT_EQ(run.exitCode, 3U);
-    EXPECT_NE(run.output.find("before exit\nthe hand-over returned: failed to start the installer"),
-              std::string::npos)
-        << run.output;
-    EXPECT_TRUE(std::filesystem::exists(folder / "Tarvel-Launcher-1.0.2-installer.msi"));
+    // A damaged installer: the stand-in's headers without the sections they describe.
+    std::vector<std::uint8_t> damaged = standInBytes();
+    damaged.resize(1024);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> package;
+        const char* installer; // stays in the update folder
+        const char* reason;    // what the report says of the program it started
+    } cases[] = {
+        {"an MSI package without msiexec under SYSTEMROOT",
+         {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1},
+         "Tarvel-Launcher-1.0.2-installer.msi",
+         "msiexec.exe: the program was not found"},
+        {"an installer that is there but does not start", damaged, "Tarvel-Launcher-1.0.2-installer.exe",
+         "Tarvel-Launcher-1.0.2-installer.exe: the system could not start it"},
+    };
+    for (const auto& failing : cases) {
+        SCOPED_TRACE(failing.what);
+        const auto [run, folder] = handOver(failing.package, u"");
+        EXPECT_EQ(run.exitCode, 3U);
+        EXPECT_NE(run.output.find("before exit\nthe hand-over returned: failed to start the installer"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(failing.reason), std::string::npos) << run.output;
+        EXPECT_TRUE(std::filesystem::exists(folder / failing.installer));
+    }
 }
 
 } // namespace

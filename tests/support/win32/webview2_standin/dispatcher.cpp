@@ -1,5 +1,8 @@
 #include "support/win32/webview2_standin/dispatcher.hpp"
 
+#include "support/win32/webview2_standin/handler_scope.hpp"
+#include "support/win32/webview2_standin/pointer_watch.hpp"
+
 namespace launcher::test::standin {
 namespace {
 
@@ -25,6 +28,8 @@ std::unique_ptr<Dispatcher> Dispatcher::create(HINSTANCE module) {
     }
     std::unique_ptr<Dispatcher> dispatcher(new Dispatcher(module, window));
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dispatcher.get()));
+    watchForNestedLoops();
+    watchPointer();
     return dispatcher;
 }
 
@@ -32,6 +37,8 @@ Dispatcher::Dispatcher(HINSTANCE module, HWND window)
     : m_module(module), m_window(window), m_thread(GetCurrentThreadId()) {}
 
 Dispatcher::~Dispatcher() {
+    stopWatching();
+    stopWatchingPointer();
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
     unregisterClass(m_module);

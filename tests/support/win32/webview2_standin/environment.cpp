@@ -2,6 +2,7 @@
 
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/controller.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
 #include "support/win32/webview2_standin/web_resource_response.hpp"
@@ -35,8 +36,10 @@ HRESULT Environment::CreateCoreWebView2Controller(
                     [handler = ComPointer<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(
                          handler),
                      environment = ComPointer<Environment>::share(this)] {
-                        logEvent("controllerFailed", {{"result", hresultText(E_FAIL)}});
-                        handler->Invoke(E_FAIL, nullptr);
+                        const HRESULT failure = StandIn::instance().configuration().controllerFailure;
+                        logEvent("controllerFailed", {{"result", hresultText(failure)}});
+                        const HandlerScope scope("CreateCoreWebView2ControllerCompleted");
+                        handler->Invoke(failure, nullptr);
                     });
         return S_OK;
     }
@@ -47,11 +50,13 @@ HRESULT Environment::CreateCoreWebView2Controller(
              handler = ComPointer<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::share(handler),
              environment = ComPointer<Environment>::share(this)] {
                 if (!IsWindow(parentWindow)) {
+                    const HandlerScope scope("CreateCoreWebView2ControllerCompleted");
                     handler->Invoke(E_ABORT, nullptr);
                     return;
                 }
                 ComPointer<Controller> controller;
                 const HRESULT result = Controller::create(parentWindow, controller);
+                const HandlerScope scope("CreateCoreWebView2ControllerCompleted");
                 handler->Invoke(result, controller.get());
             });
     return S_OK;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "support/win32/webview2_standin/com_object.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <atomic>
@@ -19,6 +20,9 @@ inline INT64 nextEventToken() {
 // Sender is what the handlers' Invoke takes first: the web view, or for the focus events the controller.
 template <class Handler, class Sender = ICoreWebView2> class EventSource {
 public:
+    // `name` is the event's, as a nested message loop inside one of its handlers is logged.
+    explicit EventSource(const char* name = "event") : m_name(name) {}
+
     HRESULT add(Handler* handler, EventRegistrationToken* token) {
         if (handler == nullptr || token == nullptr) {
             return E_INVALIDARG;
@@ -38,12 +42,14 @@ public:
     // meanwhile, which counts from the next time.
     template <class Args> void raise(Sender* sender, Args* args) {
         const auto handlers = m_handlers;
+        const HandlerScope scope(m_name);
         for (const auto& entry : handlers) {
             entry.second->Invoke(sender, args);
         }
     }
 
 private:
+    const char* m_name;
     std::vector<std::pair<INT64, ComPointer<Handler>>> m_handlers;
 };
 

@@ -3,6 +3,7 @@
 #include "support/win32/webview2_standin/com_object.hpp"
 #include "support/win32/webview2_standin/environment.hpp"
 #include "support/win32/webview2_standin/environment_options.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
 
@@ -48,7 +49,14 @@ HRESULT createEnvironment(std::string_view name, PCWSTR browserFolder, PCWSTR us
     (*dispatcher)
         ->post(
             [handler = ComPointer<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::share(handler),
-             environment = ComPointer<Environment>::adopt(new Environment())] {
+             failure = standIn.configuration().environmentFailure] {
+                const HandlerScope scope("CreateCoreWebView2EnvironmentCompleted");
+                if (failure) {
+                    logEvent("environmentFailed", {{"result", hresultText(*failure)}});
+                    handler->Invoke(*failure, nullptr);
+                    return;
+                }
+                const auto environment = ComPointer<Environment>::adopt(new Environment());
                 handler->Invoke(S_OK, environment.get());
             });
     return S_OK;

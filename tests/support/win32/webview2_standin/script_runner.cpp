@@ -92,6 +92,9 @@ void ScriptRunner::run(std::size_t index) {
             done();
         } else if (step.contains("waitMs")) {
             StandIn::instance().dispatcher().after(step.at("waitMs").get<unsigned>(), done);
+        } else if (step.contains("busyUntilFile")) {
+            busyUntilFile(wide(step.at("busyUntilFile").get<std::string>()), step.value("everyMs", 2000u),
+                          done);
         } else if (step.contains("waitForFile")) {
             waitForFile(wide(step.at("waitForFile").get<std::string>()), done);
         } else {
@@ -208,13 +211,33 @@ void ScriptRunner::processFailed(const nlohmann::json& step) {
     if (!kind) {
         throw std::runtime_error("unknown process failure kind");
     }
-    logEvent("processFailed", {{"kind", name}});
-    auto args = ComPointer<ProcessFailedEventArgs>::adopt(new ProcessFailedEventArgs(*kind));
-    m_webView.events().processFailed.raise(&m_webView, args.get());
+    raiseProcessFailed(*kind, name);
     // Without its browser process the web view is closed.
     if (*kind == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
         m_webView.close();
     }
+}
+
+void ScriptRunner::raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const std::string& name) {
+    logEvent("processFailed", {{"kind", name}});
+    auto args = ComPointer<ProcessFailedEventArgs>::adopt(new ProcessFailedEventArgs(kind));
+    m_webView.events().processFailed.raise(&m_webView, args.get());
+}
+
+void ScriptRunner::busyUntilFile(std::wstring path, unsigned everyMs, std::function<void()> done) {
+    if (m_webView.isClosed()) {
+        return;
+    }
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        logEvent("responsive");
+        done();
+        return;
+    }
+    raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE,
+                       "RenderProcessUnresponsive");
+    StandIn::instance().dispatcher().after(
+        everyMs, [this, path = std::move(path), everyMs, done = std::move(done),
+                  webView = ComPointer<WebView>::share(&m_webView)] { busyUntilFile(path, everyMs, done); });
 }
 
 } // namespace launcher::test::standin

@@ -14,6 +14,11 @@
 //       NewWindowRequested; then {"event": "newWindow", "uri", "handled", "newWindow"}.
 //   {"processFailed": KIND}
 //       {"event": "processFailed", "kind"}, then ProcessFailed; BrowserProcessExited closes the view.
+//   {"busyUntilFile": PATH, "everyMs"?: 2000}
+//       the page hangs until the file exists: ProcessFailed with RenderProcessUnresponsive at once
+//       and every `everyMs` after, as the runtime repeats it, each logged as
+//       {"event": "processFailed", "kind"}; then {"event": "responsive"} and the next step. No other
+//       event comes meanwhile; a view that closes ends the step (and the script).
 //   {"window": true}
 //       {"event": "window", ...} (see window_report.hpp).
 //   {"waitMs": N}
@@ -29,6 +34,8 @@
 // {"event": "posted", "text"}, PostWebMessageAsJson as {"event": "postedJson", "json"}, and either as
 // {"event": "postDropped", "text" | "json"} while web messages are off.
 #pragma once
+
+#include "support/win32/webview2_standin/webview2.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -56,6 +63,8 @@ private:
     void newWindow(const nlohmann::json& step, std::function<void()> done);
     void processFailed(const nlohmann::json& step);
     void waitForFile(std::wstring path, std::function<void()> done);
+    void busyUntilFile(std::wstring path, unsigned everyMs, std::function<void()> done);
+    void raiseProcessFailed(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const std::string& name);
 
     WebView& m_webView;
     std::wstring m_path;

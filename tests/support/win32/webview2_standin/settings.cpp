@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kSettings = "ICoreWebView2Settings";
 constexpr std::string_view kSettings3 = "ICoreWebView2Settings3";
 constexpr std::string_view kSettings4 = "ICoreWebView2Settings4";
+constexpr std::string_view kSettings5 = "ICoreWebView2Settings5";
+constexpr std::string_view kSettings6 = "ICoreWebView2Settings6";
 
 std::string callName(std::string_view declaring, std::string_view accessor, std::string_view property) {
     return std::string(declaring) + "::" + std::string(accessor) + std::string(property);
@@ -28,7 +30,9 @@ Settings::Settings()
                                                   {"IsBuiltInErrorPageEnabled", true},
                                                   {"AreBrowserAcceleratorKeysEnabled", true},
                                                   {"IsPasswordAutosaveEnabled", false},
-                                                  {"IsGeneralAutofillEnabled", true}},
+                                                  {"IsGeneralAutofillEnabled", true},
+                                                  {"IsPinchZoomEnabled", true},
+                                                  {"IsSwipeNavigationEnabled", true}},
       m_userAgent(
           std::wstring(L"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
                        L"Chrome/131.0.0.0 Safari/537.36 Edg/") +
@@ -74,6 +78,10 @@ HRESULT Settings::get_IsPasswordAutosaveEnabled(BOOL* value) { return getFlag(kS
 HRESULT Settings::put_IsPasswordAutosaveEnabled(BOOL value) { return putFlag(kSettings4, "IsPasswordAutosaveEnabled", value); }
 HRESULT Settings::get_IsGeneralAutofillEnabled(BOOL* value) { return getFlag(kSettings4, "IsGeneralAutofillEnabled", value); }
 HRESULT Settings::put_IsGeneralAutofillEnabled(BOOL value) { return putFlag(kSettings4, "IsGeneralAutofillEnabled", value); }
+HRESULT Settings::get_IsPinchZoomEnabled(BOOL* value) { return getFlag(kSettings5, "IsPinchZoomEnabled", value); }
+HRESULT Settings::put_IsPinchZoomEnabled(BOOL value) { return putFlag(kSettings5, "IsPinchZoomEnabled", value); }
+HRESULT Settings::get_IsSwipeNavigationEnabled(BOOL* value) { return getFlag(kSettings6, "IsSwipeNavigationEnabled", value); }
+HRESULT Settings::put_IsSwipeNavigationEnabled(BOOL value) { return putFlag(kSettings6, "IsSwipeNavigationEnabled", value); }
 // clang-format on
 
 HRESULT Settings::get_UserAgent(LPWSTR* value) {

@@ -1,4 +1,4 @@
-// ICoreWebView2Settings up to ICoreWebView2Settings4: every property keeps what the host puts, starts
+// ICoreWebView2Settings up to ICoreWebView2Settings6: every property keeps what the host puts, starts
 // at the runtime's documented default, and every get and put is logged with its value.
 #pragma once
 
@@ -12,8 +12,9 @@
 namespace launcher::test::standin {
 
 class Settings final
-    : public ComObject<ICoreWebView2Settings4, IID_ICoreWebView2Settings4, IID_ICoreWebView2Settings3,
-                       IID_ICoreWebView2Settings2, IID_ICoreWebView2Settings> {
+    : public ComObject<ICoreWebView2Settings6, IID_ICoreWebView2Settings6, IID_ICoreWebView2Settings5,
+                       IID_ICoreWebView2Settings4, IID_ICoreWebView2Settings3, IID_ICoreWebView2Settings2,
+                       IID_ICoreWebView2Settings> {
 public:
     Settings();
 
@@ -45,6 +46,10 @@ public:
     HRESULT STDMETHODCALLTYPE put_IsPasswordAutosaveEnabled(BOOL value) override;
     HRESULT STDMETHODCALLTYPE get_IsGeneralAutofillEnabled(BOOL* value) override;
     HRESULT STDMETHODCALLTYPE put_IsGeneralAutofillEnabled(BOOL value) override;
+    HRESULT STDMETHODCALLTYPE get_IsPinchZoomEnabled(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE put_IsPinchZoomEnabled(BOOL value) override;
+    HRESULT STDMETHODCALLTYPE get_IsSwipeNavigationEnabled(BOOL* value) override;
+    HRESULT STDMETHODCALLTYPE put_IsSwipeNavigationEnabled(BOOL value) override;
 
 private:
     // `declaring` names the interface that declares the property, as the log writes the call.

@@ -1,5 +1,9 @@
 #include "support/win32/webview2_standin/stand_in.hpp"
 
+#include "support/win32/webview2_standin/com_object.hpp"
+
+#include <utility>
+
 namespace launcher::test::standin {
 namespace {
 
@@ -7,6 +11,29 @@ StandIn* g_instance = nullptr;
 constexpr wchar_t kViewClass[] = L"TarvelWebView2StandInView";
 
 } // namespace
+
+bool runtimeLacks(REFIID iid) {
+    // The interfaces a test may take away, by the names it gives them.
+#define known(name) std::pair<const wchar_t*, const IID*>(L## #name, &IID_##name)
+    static const std::pair<const wchar_t*, const IID*> interfaces[] = {
+        known(ICoreWebView2_2),        known(ICoreWebView2_3),        known(ICoreWebView2_4),
+        known(ICoreWebView2_5),        known(ICoreWebView2_6),        known(ICoreWebView2_7),
+        known(ICoreWebView2_8),        known(ICoreWebView2_9),        known(ICoreWebView2_10),
+        known(ICoreWebView2_11),       known(ICoreWebView2_12),       known(ICoreWebView2_13),
+        known(ICoreWebView2_14),       known(ICoreWebView2_15),       known(ICoreWebView2_16),
+        known(ICoreWebView2_17),       known(ICoreWebView2_18),       known(ICoreWebView2_19),
+        known(ICoreWebView2_20),       known(ICoreWebView2_21),       known(ICoreWebView2_22),
+        known(ICoreWebView2Settings2), known(ICoreWebView2Settings3), known(ICoreWebView2Settings4),
+        known(ICoreWebView2Settings5), known(ICoreWebView2Settings6), known(ICoreWebView2Controller2)};
+#undef known
+    const auto& lacked = StandIn::instance().configuration().lackedInterfaces;
+    for (const auto& [name, id] : interfaces) {
+        if (IsEqualIID(iid, *id)) {
+            return lacked.contains(name);
+        }
+    }
+    return false;
+}
 
 void StandIn::load(HINSTANCE module) {
     g_instance = new StandIn(module, Configuration::fromEnvironment());

@@ -3,6 +3,7 @@
 #include "support/win32/webview2_standin/browser_page.hpp"
 #include "support/win32/webview2_standin/call_key.hpp"
 #include "support/win32/webview2_standin/enum_names.hpp"
+#include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/script_runner.hpp"
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
@@ -10,6 +11,7 @@
 #include "support/win32/webview2_standin/view_window.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace launcher::test::standin {
 
@@ -187,17 +189,21 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
              id](HRESULT result) {
                 logEvent("scriptAdded", {{"id", utf8(id)}, {"result", hresultText(result)}});
                 if (handler) {
+                    const HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
                     handler->Invoke(result, SUCCEEDED(result) ? id.c_str() : nullptr);
                 }
             });
         return S_OK;
     }
-    // The id arrives later, from the message loop, as the runtime's does.
+    // The id arrives later, from the message loop, as the runtime's does (or the test's failure).
     if (handler != nullptr) {
         StandIn::instance().dispatcher().post(
             [handler =
                  ComPointer<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::share(handler),
-             id] { handler->Invoke(S_OK, id.c_str()); });
+             id, failure = StandIn::instance().configuration().scriptFailure] {
+                const HandlerScope scope("AddScriptToExecuteOnDocumentCreatedCompleted");
+                handler->Invoke(failure.value_or(S_OK), failure ? nullptr : id.c_str());
+            });
     }
     return S_OK;
 }
@@ -254,16 +260,14 @@ HRESULT WebView::AddWebResourceRequestedFilter(LPCWSTR uri,
                    {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}});
 }
 
-HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
-                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
-    constexpr std::string_view name = "ICoreWebView2::RemoveWebResourceRequestedFilter";
+HRESULT WebView::removeFilter(std::string_view name, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                              nlohmann::json fields) {
     if (m_closed) {
         return refuseClosed(name);
     }
-    const nlohmann::json fields = {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}};
     const std::wstring_view pattern = uri != nullptr ? uri : L"";
     const auto filter = std::ranges::find_if(m_filters, [&](const Filter& candidate) {
-        return candidate.pattern == pattern && candidate.context == resourceContext;
+        return candidate.pattern == pattern && candidate.context == context;
     });
     // One removal per addition; a filter never added is an error.
     if (filter == m_filters.end()) {
@@ -271,6 +275,36 @@ HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
     }
     m_filters.erase(filter);
     return logCall(name, fields);
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilter(LPCWSTR uri,
+                                                  COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext) {
+    return removeFilter("ICoreWebView2::RemoveWebResourceRequestedFilter", uri, resourceContext,
+                        {{"uri", jsonText(uri)}, {"context", resourceContextName(resourceContext)}});
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) {
+    constexpr std::string_view name = "ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds";
+    if (m_closed) {
+        return refuseClosed(name);
+    }
+    // The stand-in's requests all come from documents, which every source kind but none covers.
+    m_filters.push_back({uri != nullptr ? uri : L"", resourceContext});
+    return logCall(name, {{"uri", jsonText(uri)},
+                          {"context", resourceContextName(resourceContext)},
+                          {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}});
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+    COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) {
+    return removeFilter("ICoreWebView2_22::RemoveWebResourceRequestedFilterWithRequestSourceKinds", uri,
+                        resourceContext,
+                        {{"uri", jsonText(uri)},
+                         {"context", resourceContextName(resourceContext)},
+                         {"sourceKinds", static_cast<std::uint32_t>(requestSourceKinds)}});
 }
 
 HRESULT WebView::add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,

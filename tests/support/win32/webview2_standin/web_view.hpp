@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,24 +25,34 @@ class BrowserPage;
 class ScriptRunner;
 
 struct WebViewEvents {
-    EventSource<ICoreWebView2WebResourceRequestedEventHandler> webResourceRequested;
-    EventSource<ICoreWebView2NavigationStartingEventHandler> navigationStarting;
-    EventSource<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting;
-    EventSource<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested;
-    EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived;
-    EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed;
-    EventSource<ICoreWebView2SourceChangedEventHandler> sourceChanged;
-    EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading;
-    EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted;
+    EventSource<ICoreWebView2WebResourceRequestedEventHandler> webResourceRequested{"WebResourceRequested"};
+    EventSource<ICoreWebView2NavigationStartingEventHandler> navigationStarting{"NavigationStarting"};
+    EventSource<ICoreWebView2NavigationStartingEventHandler> frameNavigationStarting{
+        "FrameNavigationStarting"};
+    EventSource<ICoreWebView2NewWindowRequestedEventHandler> newWindowRequested{"NewWindowRequested"};
+    EventSource<ICoreWebView2WebMessageReceivedEventHandler> webMessageReceived{"WebMessageReceived"};
+    EventSource<ICoreWebView2ProcessFailedEventHandler> processFailed{"ProcessFailed"};
+    EventSource<ICoreWebView2SourceChangedEventHandler> sourceChanged{"SourceChanged"};
+    EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading{"ContentLoading"};
+    EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted{"NavigationCompleted"};
     // The controller's.
-    EventSource<ICoreWebView2MoveFocusRequestedEventHandler, ICoreWebView2Controller> moveFocusRequested;
-    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> gotFocus;
-    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> lostFocus;
+    EventSource<ICoreWebView2MoveFocusRequestedEventHandler, ICoreWebView2Controller> moveFocusRequested{
+        "MoveFocusRequested"};
+    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> gotFocus{"GotFocus"};
+    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> lostFocus{"LostFocus"};
 
     void clear();
 };
 
-class WebView final : public ComObject<ICoreWebView2, IID_ICoreWebView2> {
+// As new as the SDK: the host may ask for any of ICoreWebView2_2 to ICoreWebView2_22 (unless the
+// test says the runtime lacks them; see configuration.hpp).
+class WebView final
+    : public ComObject<ICoreWebView2_22, IID_ICoreWebView2_22, IID_ICoreWebView2_21, IID_ICoreWebView2_20,
+                       IID_ICoreWebView2_19, IID_ICoreWebView2_18, IID_ICoreWebView2_17, IID_ICoreWebView2_16,
+                       IID_ICoreWebView2_15, IID_ICoreWebView2_14, IID_ICoreWebView2_13, IID_ICoreWebView2_12,
+                       IID_ICoreWebView2_11, IID_ICoreWebView2_10, IID_ICoreWebView2_9, IID_ICoreWebView2_8,
+                       IID_ICoreWebView2_7, IID_ICoreWebView2_6, IID_ICoreWebView2_5, IID_ICoreWebView2_4,
+                       IID_ICoreWebView2_3, IID_ICoreWebView2_2, IID_ICoreWebView2> {
 public:
     // `view` is the child window standing for the browser's, inside the host's `parent`.
     WebView(HWND parent, HWND view);
@@ -179,6 +190,13 @@ public:
     HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
                                                        EventRegistrationToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken token) override;
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override;
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT resourceContext,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS requestSourceKinds) override;
+#include "support/win32/webview2_standin/web_view_newer_methods.hpp"
 
 private:
     struct DocumentScript {
@@ -193,6 +211,8 @@ private:
     // Logs a call made after Close and answers it as the runtime does.
     HRESULT refuseClosed(std::string_view name);
     HRESULT post(std::string_view name, std::string_view event, std::string_view field, LPCWSTR message);
+    HRESULT removeFilter(std::string_view name, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+                         nlohmann::json fields);
 
     HWND m_parent;
     HWND m_view;

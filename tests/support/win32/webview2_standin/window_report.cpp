@@ -2,6 +2,7 @@
 
 #include "support/win32/webview2_standin/text.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace launcher::test::standin {
@@ -32,6 +33,27 @@ std::string title(HWND window) {
     return utf8(text);
 }
 
+// The window's region: null without one; else its bounds and how many pixels of the top left
+// corner it leaves out (a rounded corner of radius r leaves out r² (1 - π / 4)).
+nlohmann::json describeRegion(HWND window) {
+    const HRGN region = CreateRectRgn(0, 0, 0, 0);
+    nlohmann::json described = nullptr;
+    if (GetWindowRgn(window, region) != ERROR) {
+        RECT bounds{};
+        GetRgnBox(region, &bounds);
+        const int side = std::min(bounds.right, bounds.bottom) / 2;
+        int leftOut = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                leftOut += PtInRegion(region, x, y) == FALSE ? 1 : 0;
+            }
+        }
+        described = {{"bounds", jsonRectangle(bounds)}, {"cornerLeftOut", leftOut}};
+    }
+    DeleteObject(region);
+    return described;
+}
+
 } // namespace
 
 nlohmann::json describeWindow(HWND window) {
@@ -56,7 +78,8 @@ nlohmann::json describeWindow(HWND window) {
             {"workArea", jsonRectangle(monitor.rcWork)},
             {"bigIcon", hasIcon(window, ICON_BIG, GCLP_HICON)},
             {"smallIcon", hasIcon(window, ICON_SMALL, GCLP_HICONSM)},
-            {"foreground", GetForegroundWindow() == window}};
+            {"foreground", GetForegroundWindow() == window},
+            {"region", describeRegion(window)}};
 }
 
 } // namespace launcher::test::standin

@@ -12,8 +12,9 @@ of its own, in a browser context of its own (its own profile).
 
 The wire: one JSON object a line each way. The stand-in sends {"op": ...} (navigate, reload,
 addScript with an "id" the relay answers with {"reply": id, "identifier"}, removeScript, post,
-view, background, answer, newWindow, focus, key, close); the relay sends {"event": ...} (request,
-committed, sameDocument, completed, message, processFailed, newWindow). What each means for the
+view, background, answer, newWindow, focus, blur, focusEdge, key, close); the relay sends
+{"event": ...} (request, committed, sameDocument, completed, message, processFailed, newWindow,
+tabOut). What each means for the
 WebView2 interfaces is in the stand-in's browser_page.hpp; each page is a RelayedPage (relayed_page.py).
 
 What the program did that no runtime would do (a filtered request left unanswered) is kept in

@@ -43,6 +43,37 @@ CONTEXTS = {"Document": "Document", "Stylesheet": "Stylesheet", "Image": "Image"
             "Manifest": "Manifest", "SignedExchange": "SignedExchange", "Ping": "Ping",
             "CSPViolationReport": "CspViolationReport"}
 
+# The page's elements in their Tab order, as an expression: focusable, shown, positive tab indexes
+# first in their order, then the rest in the document's.
+TAB_ORDER = """[...document.querySelectorAll(
+    'a[href], button, input, select, textarea, iframe, summary, [tabindex], [contenteditable]')]
+  .filter((e) => !e.disabled && e.tabIndex >= 0 && e.getClientRects().length > 0)
+  .sort((a, b) => (a.tabIndex || Infinity) - (b.tabIndex || Infinity))"""
+
+# The protocol's Shift bit, and the DOM's key and code of the Windows virtual keys a test types.
+SHIFT = 8
+VK_TAB = 0x09
+NAMED_KEYS = {0x08: "Backspace", 0x09: "Tab", 0x0D: "Enter", 0x1B: "Escape", 0x21: "PageUp", 0x22: "PageDown",
+              0x23: "End", 0x24: "Home", 0x25: "ArrowLeft", 0x26: "ArrowUp", 0x27: "ArrowRight", 0x28: "ArrowDown",
+              0x2E: "Delete", 0x10: "Shift", 0x11: "Control", 0x12: "Alt"}
+
+
+def key_names(vk, modifiers):
+    """(key, code) of a Windows virtual key; a key outside the table is "Unidentified"."""
+    if vk in NAMED_KEYS:
+        name = NAMED_KEYS[vk]
+        return name, (name + "Left" if vk in (0x10, 0x11, 0x12) else name)
+    if vk == 0x20:
+        return " ", "Space"
+    if 0x30 <= vk <= 0x39:
+        return chr(vk), f"Digit{chr(vk)}"
+    if 0x41 <= vk <= 0x5A:
+        return (chr(vk) if modifiers & SHIFT else chr(vk).lower()), f"Key{chr(vk)}"
+    if 0x70 <= vk <= 0x7B:
+        return f"F{vk - 0x6F}", f"F{vk - 0x6F}"
+    return "Unidentified", ""
+
+
 WAIT_TIMEOUT = 60
 # The runtime completes a document-created script asynchronously, a while after the call; until
 # then a navigation the host starts goes without it. The relay takes its time likewise.
@@ -78,6 +109,8 @@ class RelayedPage:
         self.size = (0, 0)
         self.scale = 1.0
         self.focused = False
+        self.keys = []  # (key, "down" or "up") as they reached the page
+        self.tab_outs = []  # "Next" or "Previous": each Tab that left the page
         self.closed = False
         self.connected = True
         self.url = None
@@ -295,18 +328,42 @@ class RelayedPage:
             else:
                 self.browser.send("Fetch.disable", {}, message["session"])
                 self.browser.send("Fetch.continueRequest", {"requestId": message["request"]}, message["session"])
-        elif op == "focus":
-            self.focused = True
-            self.call("Emulation.setFocusEmulationEnabled", {"enabled": True})
+        elif op in ("focus", "blur"):
+            self.focused = op == "focus"
+            self.call("Emulation.setFocusEmulationEnabled", {"enabled": self.focused})
+        elif op == "focusEdge":
+            self.evaluate(f"(() => {{ const order = {TAB_ORDER}; order.at({-1 if message['last'] else 0})?.focus(); }})()")
         elif op == "key":
-            # A character typed into the view window while it has the keyboard focus.
-            for kind in ("keyDown", "keyUp"):
-                self.call("Input.dispatchKeyEvent", {"type": kind, "key": message["text"],
-                                                     **({"text": message["text"]} if kind == "keyDown" else {})})
+            self._key(message)
         elif op == "close":
             self.end()
         else:
             self.errors.append(f"unknown op from the stand-in: {op}")
+
+    def _key(self, message):
+        """A key the view window got, as the protocol's key event: Windows' own sequence of a key
+        down without its text, the character, and the key up (Chromium's on Windows does the same).
+        Tab off the page's last element (Shift+Tab off its first) leaves the page: the stand-in is
+        told instead, as the runtime raises MoveFocusRequested then."""
+        modifiers = message["modifiers"]
+        if message["type"] == "char":
+            self.call("Input.dispatchKeyEvent", {"type": "char", "text": message["text"],
+                                                 "unmodifiedText": message["text"], "modifiers": modifiers})
+            return
+        vk = message["vk"]
+        key, code = key_names(vk, modifiers)
+        down = message["type"] == "down"
+        if down and vk == VK_TAB and not modifiers & ~SHIFT:
+            backward = bool(modifiers & SHIFT)
+            if self.evaluate(f"""(() => {{ const order = {TAB_ORDER};
+                    return order.length === 0 || document.activeElement === order.at({0 if backward else -1}); }})()"""):
+                self.tab_outs.append("Previous" if backward else "Next")
+                self._send({"event": "tabOut", "backward": backward})
+                return
+        self.keys.append((key, message["type"]))
+        self.call("Input.dispatchKeyEvent", {"type": "rawKeyDown" if down else "keyUp", "key": key, "code": code,
+                                             "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+                                             "autoRepeat": message.get("repeat", False), "modifiers": modifiers})
 
     def _add_scripts(self):
         """Adds the stand-in's scripts in their order, each a while after it came, and answers."""

@@ -256,6 +256,49 @@ class TitleBar(BrowserTest):
         page.wait_until(lambda: "Iconic" in wine.session.property(window, "WM_STATE"), "an iconic window")
         self.assertTrue(self.run_.running(), self.run_.stderr)
 
+    def test_close_ends_the_program(self):
+        set_feed([])
+        page = self.start("close")
+        self.wait_for_cards()
+        page.click("#close")
+        self.run_.finish(timeout=60)
+        self.assertEqual((self.run_.status, self.run_.stderr), (0, ""))
+
+
+OTHER_WINDOW = "tarvel-other-program"
+LAST_CONNECT = f"document.activeElement === [...document.querySelectorAll('{CONNECT_BUTTONS}')].at(-1)"
+
+
+class Keyboard(BrowserTest):
+    """Keys the player types into the window, from the X server as Wine gets them."""
+
+    def type_keys(self, *keys):
+        # Into the window the desktop has focused, as a player's keyboard types.
+        wine.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "100", *keys])
+
+    def wait_for_focused(self, window, timeout=30):
+        deadline = time.time() + timeout
+        while wine.session.run(["xdotool", "getactivewindow"], check=False).strip() != str(window):
+            if time.time() > deadline:
+                raise AssertionError(f"the desktop did not focus the window {window} within {timeout} s")
+            time.sleep(0.2)
+
+    def wait_for_focus_on(self, expression, what):
+        try:
+            self.page.wait_for(expression, what, timeout=15)
+        except AssertionError as error:
+            raise AssertionError(f"{error}; keys that reached the page: {self.page.keys}; the web view's focus: "
+                                 f"{self.run_.events('focus')}; MoveFocus calls: "
+                                 f"{self.run_.calls('ICoreWebView2Controller::MoveFocus')}") from None
+
+    def start_focused(self, name):
+        set_feed([])
+        self.start(name)
+        self.wait_for_cards()
+        [window] = wine.session.find_windows(TITLE)
+        self.wait_for_focused(window)
+        return window
+
     def test_keys_typed_into_the_window_reach_the_page_without_a_click(self):
         set_feed([])
         page = self.start("keys")
@@ -267,13 +310,28 @@ class TitleBar(BrowserTest):
         wine.session.run(["xdotool", "type", "--delay", "50", "q"])
         page.wait_for("window.tarvelKeys.includes('q')", "the key typed into the window in the page")
 
-    def test_close_ends_the_program(self):
-        set_feed([])
-        page = self.start("close")
-        self.wait_for_cards()
-        page.click("#close")
-        self.run_.finish(timeout=60)
-        self.assertEqual((self.run_.status, self.run_.stderr), (0, ""))
+    def test_tab_moves_through_the_page_from_the_start_and_round_it(self):
+        self.start_focused("keyboard")
+        # The title bar's buttons come first in the Tab order.
+        self.type_keys("Tab")
+        self.wait_for_focus_on("document.activeElement.id === 'minimize'", "the first Tab on the minimise button")
+        self.type_keys("Tab")
+        self.wait_for_focus_on("document.activeElement.id === 'close'", "the second Tab on the close button")
+        # Shift+Tab off the first element leaves the page and comes back in at its last.
+        self.type_keys("shift+Tab", "shift+Tab")
+        self.wait_for_focus_on(LAST_CONNECT, "Shift+Tab off the first element round to the last connect button")
+        self.assertEqual(self.page.tab_outs, ["Previous"])
+        self.assertTrue(self.run_.running(), self.run_.stderr)
+
+    def test_after_alt_tab_away_and_back_the_keys_reach_the_page(self):
+        window = self.start_focused("keyboard-alt-tab")
+        other = wine.session.spawn(["xmessage", "-title", OTHER_WINDOW, "another program"])
+        self.addCleanup(lambda: (other.kill(), other.communicate()))
+        self.wait_for_focused(wine.session.wait_for_window(f"^{OTHER_WINDOW}$"))
+        self.type_keys("alt+Tab")
+        self.wait_for_focused(window)
+        self.type_keys("Tab")
+        self.wait_for_focus_on("document.activeElement.id === 'minimize'", "the Tab after Alt+Tab on the minimise button")
 
 
 @unittest.skipUnless(SECRET_KEY, "the build has no update-signing key of its own")

@@ -1,6 +1,7 @@
 #include "support/win32/webview2_standin/browser_page.hpp"
 
 #include "support/win32/webview2_standin/enum_names.hpp"
+#include "support/win32/webview2_standin/move_focus_requested_args.hpp"
 #include "support/win32/webview2_standin/navigation_event_args.hpp"
 #include "support/win32/webview2_standin/navigation_starting_args.hpp"
 #include "support/win32/webview2_standin/new_window_requested_args.hpp"
@@ -104,16 +105,39 @@ void BrowserPage::background(COREWEBVIEW2_COLOR color) {
     }
 }
 
-void BrowserPage::focus() {
+void BrowserPage::focus(Focus focus) {
     if (m_link) {
-        m_link->send({{"op", "focus"}});
+        m_link->send({{"op", focus == Focus::Got ? "focus" : "blur"}});
     }
 }
 
-void BrowserPage::type(const std::wstring& text) {
+void BrowserPage::focusEdge(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     if (m_link) {
-        m_link->send({{"op", "key"}, {"text", utf8(text)}});
+        m_link->send({{"op", "focusEdge"}, {"last", reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS}});
     }
+}
+
+void BrowserPage::key(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_link) {
+        return;
+    }
+    // The protocol's modifier bits: Alt 1, Control 2, Shift 8.
+    const int modifiers = (GetKeyState(VK_MENU) < 0 ? 1 : 0) | (GetKeyState(VK_CONTROL) < 0 ? 2 : 0) |
+                          (GetKeyState(VK_SHIFT) < 0 ? 8 : 0);
+    if (message == WM_CHAR) {
+        const wchar_t character = static_cast<wchar_t>(wParam);
+        m_link->send({{"op", "key"},
+                      {"type", "char"},
+                      {"text", utf8(std::wstring(1, character))},
+                      {"modifiers", modifiers}});
+        return;
+    }
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    m_link->send({{"op", "key"},
+                  {"type", down ? "down" : "up"},
+                  {"vk", static_cast<int>(wParam)},
+                  {"repeat", down && (lParam & (1 << 30)) != 0},
+                  {"modifiers", modifiers}});
 }
 
 void BrowserPage::close() {
@@ -160,6 +184,8 @@ void BrowserPage::receive(const nlohmann::json& message) {
         processFailed();
     } else if (event == "newWindow") {
         newWindow(message);
+    } else if (event == "tabOut") {
+        tabOut(message);
     }
 }
 
@@ -261,6 +287,26 @@ void BrowserPage::newWindow(const nlohmann::json& message) {
                               {"handled", args->handled()}});
             }
         });
+}
+
+void BrowserPage::tabOut(const nlohmann::json& message) {
+    const auto reason = message.value("backward", false) ? COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS
+                                                         : COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT;
+    auto args = ComPointer<MoveFocusRequestedEventArgs>::adopt(new MoveFocusRequestedEventArgs(reason));
+    m_webView.events().moveFocusRequested.raise(m_webView.controller(), args.get());
+    logEvent("moveFocusRequested", {{"reason", moveFocusReasonName(reason)}, {"handled", args->handled()}});
+    if (args->handled() || m_webView.isClosed()) {
+        return;
+    }
+    // The runtime's default: the host's next tab stop window, and without one round the page.
+    const HWND view = m_webView.viewWindow();
+    const HWND next =
+        GetNextDlgTabItem(m_webView.parentWindow(), view, reason == COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS);
+    if (next != nullptr && next != view) {
+        SetFocus(next);
+    } else {
+        focusEdge(reason);
+    }
 }
 
 } // namespace launcher::test::standin

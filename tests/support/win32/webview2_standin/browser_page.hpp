@@ -15,14 +15,17 @@
 //                              host's PostWebMessageAs* reach its "message" listeners
 //   a window the page opens    NewWindowRequested; handled, it is closed before it loads anything
 //   the renderer's end         ProcessFailed (RenderProcessExited)
-//   keys typed into the view     the page gets them as key presses, while the view window has the
-//   window                       keyboard focus (MoveFocus gives it; browser_keys.hpp)
-//   bounds, scale, visibility, background, focus, Close
+//   bounds, scale, visibility, background, Close
 //                              the page's viewport in logical pixels and device scale factor, its
-//                              default background, its focus; Close ends the page
+//                              default background; Close ends the page
+//   the keyboard               the view window's focus is the page's; the keys it gets go to the page
+//                              as the protocol's key events; MoveFocus Next or Previous focuses the
+//                              page's first or last element; Tab (Shift+Tab) at the last (first)
+//                              raises MoveFocusRequested, and unhandled the focus goes round the page
 #pragma once
 
 #include "support/win32/webview2_standin/relay_link.hpp"
+#include "support/win32/webview2_standin/view_window.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <functional>
@@ -49,9 +52,11 @@ public:
     void post(const std::string& json);
     void view(RECT bounds, bool visible);
     void background(COREWEBVIEW2_COLOR color);
-    void focus();
-    // A character typed while the view window has the keyboard focus.
-    void type(const std::wstring& text);
+    void focus(Focus focus);
+    // The page's first element (Next) or last (Previous) takes the focus.
+    void focusEdge(COREWEBVIEW2_MOVE_FOCUS_REASON reason);
+    // A key message of the view window's.
+    void key(UINT message, WPARAM wParam, LPARAM lParam);
     void close();
 
 private:
@@ -63,6 +68,7 @@ private:
     void message(const nlohmann::json& message);
     void processFailed();
     void newWindow(const nlohmann::json& message);
+    void tabOut(const nlohmann::json& message);
 
     WebView& m_webView;
     std::unique_ptr<RelayLink> m_link;

@@ -37,9 +37,12 @@ HRESULT Controller::create(HWND parent, ComPointer<Controller>& controller) {
 
 Controller::Controller(HWND parent, ComPointer<WebView> webView, RECT bounds)
     : ComObject("ICoreWebView2Controller"), m_parent(parent), m_webView(std::move(webView)),
-      m_bounds(bounds) {}
+      m_bounds(bounds) {
+    m_webView->setController(this);
+}
 
 Controller::~Controller() {
+    m_webView->setController(nullptr);
     m_webView->close();
 }
 
@@ -145,11 +148,14 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
     if (m_webView->isClosed()) {
         return refuseClosed("ICoreWebView2Controller::MoveFocus");
     }
+    logCall("ICoreWebView2Controller::MoveFocus", {{"reason", moveFocusReasonName(reason)}});
     SetFocus(m_webView->viewWindow());
-    if (BrowserPage* page = m_webView->browserPage()) {
-        page->focus();
+    // Programmatic: the element that had the focus keeps it. Next and Previous: the page's first or last.
+    if (BrowserPage* page = m_webView->browserPage();
+        page != nullptr && reason != COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC) {
+        page->focusEdge(reason);
     }
-    return logCall("ICoreWebView2Controller::MoveFocus", {{"reason", moveFocusReasonName(reason)}});
+    return S_OK;
 }
 
 HRESULT Controller::get_ParentWindow(HWND* parentWindow) {
@@ -215,15 +221,42 @@ HRESULT Controller::put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) {
     return logCall(name, {{"value", color(value)}});
 }
 
+HRESULT Controller::add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler* handler,
+                                           EventRegistrationToken* token) {
+    return m_webView->addHandler("ICoreWebView2Controller::add_MoveFocusRequested",
+                                 m_webView->events().moveFocusRequested, handler, token);
+}
+
+HRESULT Controller::remove_MoveFocusRequested(EventRegistrationToken token) {
+    return m_webView->removeHandler("ICoreWebView2Controller::remove_MoveFocusRequested",
+                                    m_webView->events().moveFocusRequested, token);
+}
+
+HRESULT Controller::add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                 EventRegistrationToken* token) {
+    return m_webView->addHandler("ICoreWebView2Controller::add_GotFocus", m_webView->events().gotFocus,
+                                 handler, token);
+}
+
+HRESULT Controller::remove_GotFocus(EventRegistrationToken token) {
+    return m_webView->removeHandler("ICoreWebView2Controller::remove_GotFocus", m_webView->events().gotFocus,
+                                    token);
+}
+
+HRESULT Controller::add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                  EventRegistrationToken* token) {
+    return m_webView->addHandler("ICoreWebView2Controller::add_LostFocus", m_webView->events().lostFocus,
+                                 handler, token);
+}
+
+HRESULT Controller::remove_LostFocus(EventRegistrationToken token) {
+    return m_webView->removeHandler("ICoreWebView2Controller::remove_LostFocus",
+                                    m_webView->events().lostFocus, token);
+}
+
 // clang-format off
 HRESULT Controller::add_ZoomFactorChanged(ICoreWebView2ZoomFactorChangedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2Controller::add_ZoomFactorChanged"); }
 HRESULT Controller::remove_ZoomFactorChanged(EventRegistrationToken) { return notImplemented("ICoreWebView2Controller::remove_ZoomFactorChanged"); }
-HRESULT Controller::add_MoveFocusRequested(ICoreWebView2MoveFocusRequestedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2Controller::add_MoveFocusRequested"); }
-HRESULT Controller::remove_MoveFocusRequested(EventRegistrationToken) { return notImplemented("ICoreWebView2Controller::remove_MoveFocusRequested"); }
-HRESULT Controller::add_GotFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2Controller::add_GotFocus"); }
-HRESULT Controller::remove_GotFocus(EventRegistrationToken) { return notImplemented("ICoreWebView2Controller::remove_GotFocus"); }
-HRESULT Controller::add_LostFocus(ICoreWebView2FocusChangedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2Controller::add_LostFocus"); }
-HRESULT Controller::remove_LostFocus(EventRegistrationToken) { return notImplemented("ICoreWebView2Controller::remove_LostFocus"); }
 HRESULT Controller::add_AcceleratorKeyPressed(ICoreWebView2AcceleratorKeyPressedEventHandler*, EventRegistrationToken*) { return notImplemented("ICoreWebView2Controller::add_AcceleratorKeyPressed"); }
 HRESULT Controller::remove_AcceleratorKeyPressed(EventRegistrationToken) { return notImplemented("ICoreWebView2Controller::remove_AcceleratorKeyPressed"); }
 HRESULT Controller::put_ParentWindow(HWND) { return notImplemented("ICoreWebView2Controller::put_ParentWindow"); }

@@ -1,6 +1,5 @@
 #include "support/win32/webview2_standin/dispatcher.hpp"
 
-#include "support/win32/webview2_standin/browser_keys.hpp"
 #include "support/win32/webview2_standin/handler_scope.hpp"
 #include "support/win32/webview2_standin/pointer_watch.hpp"
 
@@ -31,7 +30,6 @@ std::unique_ptr<Dispatcher> Dispatcher::create(HINSTANCE module) {
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(dispatcher.get()));
     watchForNestedLoops();
     watchPointer();
-    forwardKeysToPages();
     return dispatcher;
 }
 
@@ -41,7 +39,6 @@ Dispatcher::Dispatcher(HINSTANCE module, HWND window)
 Dispatcher::~Dispatcher() {
     stopWatching();
     stopWatchingPointer();
-    stopForwardingKeys();
     SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
     unregisterClass(m_module);

@@ -17,7 +17,8 @@ inline INT64 nextEventToken() {
     return next++;
 }
 
-template <class Handler> class EventSource {
+// Sender is what the handlers' Invoke takes first: the web view, or for the focus events the controller.
+template <class Handler, class Sender = ICoreWebView2> class EventSource {
 public:
     // `name` is the event's, as a nested message loop inside one of its handlers is logged.
     explicit EventSource(const char* name = "event") : m_name(name) {}
@@ -39,7 +40,7 @@ public:
 
     // Calls every handler with the sender and arguments; a handler may add or remove handlers
     // meanwhile, which counts from the next time.
-    template <class Args> void raise(ICoreWebView2* sender, Args* args) {
+    template <class Args> void raise(Sender* sender, Args* args) {
         const auto handlers = m_handlers;
         const HandlerScope scope(m_name);
         for (const auto& entry : handlers) {

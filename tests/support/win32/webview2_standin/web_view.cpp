@@ -8,6 +8,7 @@
 #include "support/win32/webview2_standin/stand_in.hpp"
 #include "support/win32/webview2_standin/text.hpp"
 #include "support/win32/webview2_standin/uri_pattern.hpp"
+#include "support/win32/webview2_standin/view_window.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,13 +25,15 @@ void WebViewEvents::clear() {
     sourceChanged.clear();
     contentLoading.clear();
     navigationCompleted.clear();
+    moveFocusRequested.clear();
+    gotFocus.clear();
+    lostFocus.clear();
 }
 
 WebView::WebView(HWND parent, HWND view)
     : ComObject("ICoreWebView2"), m_parent(parent), m_view(view),
       m_settings(ComPointer<Settings>::adopt(new Settings())) {
-    // How the keys typed into the view window find their page (browser_keys.hpp).
-    SetWindowLongPtrW(m_view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    watchViewWindow(m_view, *this);
 }
 
 WebView::~WebView() = default;
@@ -44,9 +47,21 @@ void WebView::close() {
         m_browser->close();
     }
     if (IsWindow(m_view)) {
-        SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
+        unwatchViewWindow(m_view);
         DestroyWindow(m_view);
     }
+}
+
+void WebView::focusChanged(Focus focus) {
+    if (m_closed) {
+        return;
+    }
+    logEvent("focus", {{"got", focus == Focus::Got}});
+    if (m_browser) {
+        m_browser->focus(focus);
+    }
+    (focus == Focus::Got ? m_events.gotFocus : m_events.lostFocus)
+        .raise(m_controller, static_cast<IUnknown*>(nullptr));
 }
 
 void WebView::commitNavigation(std::wstring uri, UINT64 navigationId, NewDocument newDocument) {
@@ -91,24 +106,6 @@ bool WebView::hasFilterFor(std::wstring_view uri, COREWEBVIEW2_WEB_RESOURCE_CONT
 
 HRESULT WebView::refuseClosed(std::string_view name) {
     return logCall(name, {{"closed", true}}, HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
-}
-
-template <class Handler>
-HRESULT WebView::addHandler(std::string_view name, EventSource<Handler>& source, Handler* handler,
-                            EventRegistrationToken* token) {
-    if (m_closed) {
-        return refuseClosed(name);
-    }
-    const HRESULT result = source.add(handler, token);
-    return logCall(
-        name, SUCCEEDED(result) ? nlohmann::json{{"token", token->value}} : nlohmann::json::object(), result);
-}
-
-template <class Handler>
-HRESULT WebView::removeHandler(std::string_view name, EventSource<Handler>& source,
-                               EventRegistrationToken token) {
-    source.remove(token);
-    return logCall(name, {{"token", token.value}});
 }
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {

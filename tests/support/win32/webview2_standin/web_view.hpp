@@ -7,6 +7,7 @@
 #include "support/win32/webview2_standin/event_source.hpp"
 #include "support/win32/webview2_standin/navigation_event_args.hpp"
 #include "support/win32/webview2_standin/settings.hpp"
+#include "support/win32/webview2_standin/view_window.hpp"
 #include "support/win32/webview2_standin/webview2.hpp"
 
 #include <cstdint>
@@ -34,6 +35,11 @@ struct WebViewEvents {
     EventSource<ICoreWebView2SourceChangedEventHandler> sourceChanged{"SourceChanged"};
     EventSource<ICoreWebView2ContentLoadingEventHandler> contentLoading{"ContentLoading"};
     EventSource<ICoreWebView2NavigationCompletedEventHandler> navigationCompleted{"NavigationCompleted"};
+    // The controller's.
+    EventSource<ICoreWebView2MoveFocusRequestedEventHandler, ICoreWebView2Controller> moveFocusRequested{
+        "MoveFocusRequested"};
+    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> gotFocus{"GotFocus"};
+    EventSource<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller> lostFocus{"LostFocus"};
 
     void clear();
 };
@@ -74,6 +80,30 @@ public:
     bool openBrowserPage(std::uint16_t relayPort);
     // The browser mode's page, or null in scripted mode.
     BrowserPage* browserPage() const { return m_browser.get(); }
+    // The controller the focus events name as their sender; null once it is gone.
+    ICoreWebView2Controller* controller() const { return m_controller; }
+    void setController(ICoreWebView2Controller* controller) { m_controller = controller; }
+    // The view window got or lost the keyboard focus: GotFocus or LostFocus, and the page's focus.
+    void focusChanged(Focus focus);
+
+    // add_ and remove_ of an event of the web view's or its controller's, logged.
+    template <class Handler, class Sender>
+    HRESULT addHandler(std::string_view name, EventSource<Handler, Sender>& source, Handler* handler,
+                       EventRegistrationToken* token) {
+        if (m_closed) {
+            return refuseClosed(name);
+        }
+        const HRESULT result = source.add(handler, token);
+        return logCall(name,
+                       SUCCEEDED(result) ? nlohmann::json{{"token", token->value}} : nlohmann::json::object(),
+                       result);
+    }
+    template <class Handler, class Sender>
+    HRESULT removeHandler(std::string_view name, EventSource<Handler, Sender>& source,
+                          EventRegistrationToken token) {
+        source.remove(token);
+        return logCall(name, {{"token", token.value}});
+    }
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -180,17 +210,13 @@ private:
 
     // Logs a call made after Close and answers it as the runtime does.
     HRESULT refuseClosed(std::string_view name);
-    template <class Handler>
-    HRESULT addHandler(std::string_view name, EventSource<Handler>& source, Handler* handler,
-                       EventRegistrationToken* token);
-    template <class Handler>
-    HRESULT removeHandler(std::string_view name, EventSource<Handler>& source, EventRegistrationToken token);
     HRESULT post(std::string_view name, std::string_view event, std::string_view field, LPCWSTR message);
     HRESULT removeFilter(std::string_view name, LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
                          nlohmann::json fields);
 
     HWND m_parent;
     HWND m_view;
+    ICoreWebView2Controller* m_controller = nullptr;
     bool m_closed = false;
     ComPointer<Settings> m_settings;
     std::wstring m_source = L"about:blank";

@@ -8,9 +8,12 @@
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
 
-#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace launcher::update {
 
@@ -52,6 +55,53 @@ std::expected<std::filesystem::path, UpdaterError> updateFolder(const AvailableU
     return createUpdaterFolder(*tempDir, update.appName, update.version);
 }
 
+// The download's end and the application's, whichever comes first. The exit's clean-up returns only
+// once nothing of the download is left: it waits for downloadPackage to hand over its abandon (that
+// never waits for the network) and for a failed download's own removal of its folder.
+class DownloadEnd {
+public:
+    enum class Outcome { Failed, Downloaded };
+
+    explicit DownloadEnd(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    void started(AbandonDownload abandon) {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_abandon = std::move(abandon);
+        }
+        m_changed.notify_all();
+    }
+
+    // On the worker that got the download's outcome. A failed download left no file; its folder goes too.
+    void ended(Outcome outcome) {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_settled = true;
+            if (outcome == Outcome::Failed) {
+                discardEmptyFolder(m_folder);
+            }
+        }
+        m_changed.notify_all();
+    }
+
+    // The exit clean-up's step.
+    void atExit() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_abandon || m_settled; });
+        if (!std::exchange(m_settled, true)) {
+            (*m_abandon)();
+            discardEmptyFolder(m_folder);
+        }
+    }
+
+private:
+    const std::filesystem::path m_folder;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<AbandonDownload> m_abandon;
+    bool m_settled = false;
+};
+
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
     state->downloaded = 0;
     state->show({UpdatePhase::Downloading, 0, std::nullopt}); // the size comes with the first piece
@@ -70,36 +120,28 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         },
         [state] { state->services.printLine("download finished"); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
-    // Set by whichever comes first: the download's end or the application's.
-    auto settled = std::make_shared<std::atomic<bool>>(false);
-    auto abandon =
-        downloadPackage(state->services.http, state->services.pool, offer, *folder, std::move(progress),
-                        [state, update = std::move(update), folder = *folder,
-                         settled](std::expected<DownloadedPackage, UpdaterError> package) {
-                            // On a worker: preparing the installer and the hand-over happen here.
-                            settled->store(true);
-                            if (!package) {
-                                // The download left no file; its folder goes too.
-                                discardEmptyFolder(folder);
-                                state->failDownloadAt("download", std::move(package.error()));
-                                return;
-                            }
-                            state->show({UpdatePhase::Installing, state->downloaded, package->size});
-                            auto installed = installUpdate(*package, *update, state->services.install);
-                            if (!installed) {
-                                state->failDownloadAt("install", std::move(installed.error()));
-                                return;
-                            }
-                            state->ended({});
-                        });
+    auto end = std::make_shared<DownloadEnd>(*folder);
+    // Added before the download starts, so that an exit from its first byte on removes what it wrote.
     if (state->services.atExit) {
-        state->services.atExit([abandon = std::move(abandon), folder = *folder, settled] {
-            if (!settled->exchange(true)) {
-                abandon();
-                discardEmptyFolder(folder);
-            }
-        });
+        state->services.atExit([end] { end->atExit(); });
     }
+    end->started(downloadPackage(
+        state->services.http, state->services.pool, offer, *folder, std::move(progress),
+        [state, update = std::move(update), end](std::expected<DownloadedPackage, UpdaterError> package) {
+            // On a worker: preparing the installer and the hand-over happen here.
+            end->ended(package ? DownloadEnd::Outcome::Downloaded : DownloadEnd::Outcome::Failed);
+            if (!package) {
+                state->failDownloadAt("download", std::move(package.error()));
+                return;
+            }
+            state->show({UpdatePhase::Installing, state->downloaded, package->size});
+            auto installed = installUpdate(*package, *update, state->services.install);
+            if (!installed) {
+                state->failDownloadAt("install", std::move(installed.error()));
+                return;
+            }
+            state->ended({});
+        }));
 }
 
 void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {

@@ -72,12 +72,13 @@ public:
         m_changed.notify_all();
     }
 
-    // On the worker that got the download's outcome. A failed download left no file; its folder goes too.
+    // On the worker that got the download's outcome. A failed download left no file; its folder goes
+    // too, unless the exit removed it already: two removals of one folder at once can both fail on
+    // Windows, where a folder another thread is looking into is only marked for deletion.
     void ended(Outcome outcome) {
         {
             const std::scoped_lock lock(m_mutex);
-            m_settled = true;
-            if (outcome == Outcome::Failed) {
+            if (!std::exchange(m_settled, true) && outcome == Outcome::Failed) {
                 discardEmptyFolder(m_folder);
             }
         }

@@ -31,6 +31,11 @@ struct Download {
     void fail(UpdaterError error);
     std::expected<void, UpdaterError> verify();
     bool prehashed() const { return verifier && verifier->algorithm() == SignatureAlgorithm::Prehashed; }
+    // Frees the hash's library state before anyone learns of the end: whoever does may end the
+    // process, and the library's clean-up at exit with it, while a worker still holds this download.
+    void endVerification() {
+        verifier = std::unexpected(UpdaterError{UpdaterErrorKind::Minisign, "the download has ended"});
+    }
 
     net::HttpClient& http;
     const net::TransferId transfer;
@@ -171,10 +176,12 @@ AbandonDownload downloadPackage(net::HttpClient& http, runtime::WorkerPool& pool
                             if (closed) {
                                 closed = download->verify();
                                 if (!closed) {
-                                    // The writer removed the file of a failed close; a refused package is removed here.
+                                    // The writer removed the file of a failed close; a refused package is
+                                    // removed here.
                                     discardFile(download->writer->file());
                                 }
                             }
+                            download->endVerification();
                             if (!closed) {
                                 done(std::unexpected(std::move(closed.error())));
                                 return;

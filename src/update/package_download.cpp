@@ -34,6 +34,13 @@ struct Download {
     // The download's result once the file is closed: verified, or refused and removed.
     std::expected<DownloadedPackage, UpdaterError> conclude(std::expected<void, UpdaterError> closed);
     bool prehashed() const { return verifier && verifier->algorithm() == SignatureAlgorithm::Prehashed; }
+    // Frees the hash's library state before anyone learns of the end: whoever does may end the
+    // process, and the library's clean-up at exit with it, while a worker still holds this download.
+    // Allocates nothing, so that the path taken after an exception can call it too; the verifier is
+    // never asked again, so its error needs no text.
+    void endVerification() noexcept {
+        verifier = std::unexpected(UpdaterError{UpdaterErrorKind::Minisign, {}});
+    }
 
     net::HttpClient& http;
     const net::TransferId transfer;
@@ -121,6 +128,8 @@ std::expected<DownloadedPackage, UpdaterError> Download::conclude(std::expected<
         closed = std::unexpected(
             UpdaterError{UpdaterErrorKind::Io, std::string("failed to verify the package: ") + error.what()});
     }
+    // The file is closed, so no block is being hashed any more.
+    endVerification();
     if (!closed) {
         return std::unexpected(std::move(closed.error()));
     }

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace launcher::update {
 
@@ -57,13 +59,14 @@ struct UpdateFolder {
 
     std::filesystem::path path;
     platform::FolderClaim claim;
-    std::mutex mutex; // the download's end and the application's may both discard it
 
-    // The claim goes first: on Windows its holder cannot remove the folder either.
-    void discardIfEmpty() {
-        const std::scoped_lock lock(mutex);
+    // The claim goes first: on Windows its holder cannot remove the folder either. True when the
+    // folder is gone.
+    bool discardIfEmpty() {
         claim.release();
         discardEmptyFolder(path);
+        std::error_code unknown;
+        return !std::filesystem::exists(path, unknown) && !unknown;
     }
 };
 
@@ -88,13 +91,26 @@ std::expected<std::shared_ptr<UpdateFolder>, UpdaterError> updateFolder(const Av
                                         "failed to claim a new folder in " + encoding::pathToUtf8(*tempDir)});
 }
 
-// Where a download stands, for the application's exit: a download under way is abandoned there; an
-// installation under way is waited for, since stopping it midway would leave its files behind.
+// Where a download stands, between its completion and the application's exit, whichever comes
+// first. The exit abandons a download under way and removes what it wrote before it returns; it
+// waits for an installation under way, bounded, since stopping it midway would leave its files
+// behind. The folder is removed under the lock, by one of the two at a time: two removals of one
+// folder at once can both fail on Windows, where a folder another thread is looking into is only
+// marked for deletion.
 class DownloadStage {
 public:
-    enum class Stage : std::uint8_t { Downloading, Installing, Ended };
+    explicit DownloadStage(std::shared_ptr<UpdateFolder> folder) : m_folder(std::move(folder)) {}
 
-    // From the download's completion: false when the application's end came first.
+    // Once downloadPackage has returned: from here on the exit can abandon the download.
+    void started(AbandonDownload abandon) {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_abandon = std::move(abandon);
+        }
+        m_changed.notify_all();
+    }
+
+    // From the completion of a whole package: false when the application's end came first.
     bool beginInstalling() {
         const std::scoped_lock lock(m_mutex);
         if (m_stage != Stage::Downloading) {
@@ -105,39 +121,89 @@ public:
         return true;
     }
 
-    void end() {
+    // From the completion of a download that failed or was abandoned, once it has removed its file:
+    // the folder goes, unless the exit has removed it already.
+    void failed() {
         {
             const std::scoped_lock lock(m_mutex);
+            if (m_stage == Stage::Downloading || m_folderLeft) {
+                m_folderLeft = !m_folder->discardIfEmpty();
+            }
             m_stage = Stage::Ended;
         }
         m_changed.notify_all();
     }
 
-    // From the exit clean-up: true when the download is to be abandoned (it was under way). An
-    // installation under way elsewhere is waited for, at most `bound`; the installation's own
-    // hand-over, which runs the clean-up too, is not.
-    bool endForExit(std::chrono::milliseconds bound) {
+    // After the installation: a failed one leaves what it made (a ZIP's files); an empty folder goes.
+    void installed(const std::expected<void, UpdaterError>& outcome) {
+        {
+            const std::scoped_lock lock(m_mutex);
+            if (!outcome) {
+                m_folder->discardIfEmpty();
+            }
+            m_stage = Stage::Ended;
+        }
+        m_changed.notify_all();
+    }
+
+    // The exit clean-up's step, added before the download starts. It waits for downloadPackage to
+    // hand over its abandon (which never waits for the network). An installation under way
+    // elsewhere is waited for, at most `bound`; the installation's own hand-over, which runs the
+    // clean-up too, is not.
+    void endForExit(std::chrono::milliseconds bound) {
         std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_abandon || m_stage != Stage::Downloading; });
         if (m_stage == Stage::Downloading) {
             m_stage = Stage::Ended;
-            return true;
+            (*m_abandon)(); // removes the file
+            m_folderLeft = !m_folder->discardIfEmpty();
+            return;
         }
         if (m_stage == Stage::Installing && m_installer != std::this_thread::get_id()) {
             m_changed.wait_for(lock, bound, [this] { return m_stage == Stage::Ended; });
         }
-        return false;
     }
 
 private:
+    enum class Stage : std::uint8_t { Downloading, Installing, Ended };
+
+    const std::shared_ptr<UpdateFolder> m_folder;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     Stage m_stage = Stage::Downloading;
     std::thread::id m_installer;
+    std::optional<AbandonDownload> m_abandon;
+    // The exit could not remove the folder (on Windows a package still being verified cannot be
+    // removed); the download's completion does, once it has let go of the file.
+    bool m_folderLeft = false;
 };
 
 // The longest an installation lasts: the new version's start, and the replacement before it.
 std::chrono::milliseconds installationBound(const InstallServices& services) {
     return services.startGrace + std::chrono::seconds(15);
+}
+
+// The download's completion, on a worker: preparing the installer and the hand-over happen here.
+void downloaded(TaskState& state, const AvailableUpdate& update, DownloadStage& stage,
+                std::expected<DownloadedPackage, UpdaterError> package) {
+    if (package && !stage.beginInstalling()) {
+        // The application ended first: nothing is installed, nothing stays.
+        discardFile(package->file);
+        package = std::unexpected(UpdaterError{UpdaterErrorKind::Io, "the download was abandoned"});
+    }
+    if (!package) {
+        stage.failed();
+        state.failDownloadAt("download", std::move(package.error()));
+        return;
+    }
+    state.show({UpdatePhase::Installing, state.downloaded, package->size});
+    auto installed = installUpdate(*package, update, state.services.install);
+    stage.installed(installed);
+    if (!installed) {
+        state.failDownloadAt("install", std::move(installed.error()));
+        return;
+    }
+    state.ended({});
 }
 
 void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const AvailableUpdate> update) {
@@ -148,7 +214,6 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         state->failDownloadAt("download", std::move(made.error()));
         return;
     }
-    const std::shared_ptr<UpdateFolder> folder = std::move(*made);
     DownloadProgress progress{
         [state](std::uint64_t length, std::optional<std::uint64_t> total) {
             state->downloaded += length;
@@ -161,44 +226,26 @@ void download(const std::shared_ptr<TaskState>& state, std::shared_ptr<const Ava
         },
         [state] { state->services.printLine("download finished", LineWeight::Milestone); }};
     const AvailableUpdate& offer = *update; // read before `update` moves into the callback
-    auto stage = std::make_shared<DownloadStage>();
-    auto abandon = downloadPackage(
-        state->services.http, state->services.pool, offer, folder->path, std::move(progress),
-        [state, update = std::move(update), folder,
-         stage](std::expected<DownloadedPackage, UpdaterError> package) {
-            // On a worker: preparing the installer and the hand-over happen here.
-            if (package && !stage->beginInstalling()) {
-                // The application ended first: nothing is installed, nothing stays.
-                discardFile(package->file);
-                package = std::unexpected(UpdaterError{UpdaterErrorKind::Io, "the download was abandoned"});
-            }
-            if (!package) {
-                stage->end();
-                // The download left no file; its folder goes too.
-                folder->discardIfEmpty();
-                state->failDownloadAt("download", std::move(package.error()));
-                return;
-            }
-            state->show({UpdatePhase::Installing, state->downloaded, package->size});
-            auto installed = installUpdate(*package, *update, state->services.install);
-            stage->end();
-            if (!installed) {
-                // What the installation left stays (a ZIP's files); an empty folder goes.
-                folder->discardIfEmpty();
-                state->failDownloadAt("install", std::move(installed.error()));
-                return;
-            }
-            state->ended({});
-        });
+    const std::filesystem::path folder = (*made)->path;
+    auto stage = std::make_shared<DownloadStage>(std::move(*made));
+    // Added before the download starts, so that an exit from its first byte on removes what it wrote.
     if (state->services.atExit) {
-        const auto bound = installationBound(state->services.install);
-        state->services.atExit([abandon = std::move(abandon), folder, stage, bound] {
-            if (stage->endForExit(bound)) {
-                abandon();
-                folder->discardIfEmpty();
-            }
-        });
+        state->services.atExit(
+            [stage, bound = installationBound(state->services.install)] { stage->endForExit(bound); });
     }
+    AbandonDownload abandon;
+    try {
+        abandon =
+            downloadPackage(state->services.http, state->services.pool, offer, folder, std::move(progress),
+                            [state, update = std::move(update),
+                             stage](std::expected<DownloadedPackage, UpdaterError> package) {
+                                downloaded(*state, *update, *stage, std::move(package));
+                            });
+    } catch (...) {
+        stage->failed(); // the exit must not wait for an abandon that never comes
+        throw;
+    }
+    stage->started(std::move(abandon));
 }
 
 void offered(const std::shared_ptr<TaskState>& state, CheckResult& offer) {

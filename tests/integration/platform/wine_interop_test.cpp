@@ -4,6 +4,7 @@
 #include "commands/connect.hpp"
 #include "commands/registry_text.hpp"
 #include "platform/posix/fault_point.hpp"
+#include "platform/posix/hive_file.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/wine_reg_tool.hpp"
@@ -123,7 +124,13 @@ std::vector<HiveValue> launchValues(std::u16string_view ip, std::u16string_view 
 // One test, because making a prefix takes long: first with no server, then with one running.
 TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
     ASSERT_FALSE(WinePrefix(prefix()).serverRunning());
-    WineRegistry registry{WinePrefix(prefix())};
+    // The launcher's own writes of the hive file, counted.
+    int directWrites = 0;
+    WineRegistry registry{WinePrefix(prefix()),
+                          [&directWrites](const std::filesystem::path& file, std::string_view content) {
+                              ++directWrites;
+                              return replaceFileAtomically(file, content);
+                          }};
     {
         const auto key = registry.createKey(u"Software\\RAGE-MP", readWrite);
         ASSERT_TRUE(key.has_value());
@@ -144,20 +151,25 @@ TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
     waitForServerExit();
     EXPECT_EQ(valuesInFile(), launchValues(u"сервер.рф", u"22006"));
 
-    // While a server runs, changes go through `wine reg`.
-    ASSERT_EQ(runServer({"-p5"}), 0); // stays until five seconds after its last client
+    // While a server runs, changes go through `wine reg`. It stays until it is told to end: a
+    // server that left between two slow clients would send the launcher back to the file.
+    ASSERT_EQ(runServer({"-p"}), 0);
     ASSERT_TRUE(WinePrefix(prefix()).serverRunning());
 
+    // Nothing is written behind the server's back: the launcher writes no hive file of its own. (The
+    // file says nothing here, since the server saves it every 30 s of its own accord.)
+    const int writesBefore = directWrites;
+    ASSERT_GT(writesBefore, 0); // with no server, it did
     ASSERT_TRUE(commands::connect("игры.рф", std::nullopt, registry, starter).has_value());
     // A missing key is made without any value (Wine's `reg add KEY` would add an empty default).
     const auto fresh = registry.createKey(u"Software\\Tarvel-Fresh", readWrite);
     ASSERT_TRUE(fresh.has_value());
     registry.closeKey(*fresh);
+    EXPECT_EQ(directWrites, writesBefore);
     EXPECT_EQ(WineRegTool(WinePrefix(prefix())).exportKey(u"Software\\Tarvel-Fresh"),
               std::vector<HiveValue>{});
 
-    // Nothing was written behind the server's back; the server holds the new values.
-    EXPECT_EQ(testing::readFile(prefix() / "user.reg").find("\\x438\\x433\\x440\\x44b"), std::string::npos);
+    // The server holds the new values.
     ASSERT_TRUE(WinePrefix(prefix()).serverRunning());
     {
         const auto key = registry.createKey(u"Software\\RAGE-MP", registry_access::read);
@@ -167,6 +179,7 @@ TEST_F(RealWine, BothRoutesReachTheHiveWineUses) {
         EXPECT_EQ(commands::readRegistryText(registry, *key, u"launch2.port"), u"22005");
         EXPECT_EQ(commands::readRegistryText(registry, *key, u"rage_path"), u"C:\\RAGEMP");
     }
+    runServer({"-k"}); // it saves the hive as it ends
     waitForServerExit();
     EXPECT_EQ(valuesInFile(), launchValues(u"игры.рф", u"22005"));
 

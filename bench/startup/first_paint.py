@@ -23,7 +23,6 @@ server's connect button first shows on the screen, then the PSS of the program's
 one second later.
 """
 
-import argparse
 import functools
 import http.server
 import json
@@ -37,6 +36,8 @@ import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from round_bench import round_bench_arguments, write_samples  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 WINDOW = ["--window-position=160,90", "--window-size=1280,720"]
@@ -125,10 +126,7 @@ def measure(session, watch, command, profile, shader_cache, extra_env=None, watc
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--json")
+    parser = round_bench_arguments()
     parser.add_argument("--cold", action="store_true")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
@@ -166,11 +164,7 @@ def main():
                       f"{sample['pss_kib'] / 1024:7.1f} MiB", file=sys.stderr)
     server.shutdown()
     shutil.rmtree(shader_cache, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w", encoding="utf-8") as out:
-            json.dump(samples, out)
-    else:
-        json.dump(samples, sys.stdout)
+    write_samples(samples, args.json)
 
 
 if __name__ == "__main__":

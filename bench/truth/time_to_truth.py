@@ -17,7 +17,6 @@ request, when the request reached the server and when the answer was handed back
 (all after the program's start), from the relay's and the server's logs.
 """
 
-import argparse
 import base64
 import hashlib
 import json
@@ -34,6 +33,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 sys.path.insert(0, os.path.join(HERE, "..", "startup"))
 from feed_rows import feed_rows  # noqa: E402
+from round_bench import round_bench_arguments, write_samples  # noqa: E402
 from feed_server import WEB_HOST, FeedServer  # noqa: E402
 from first_paint import WINDOW, measure, serve  # noqa: E402
 from xsession import XSession  # noqa: E402
@@ -136,10 +136,7 @@ def way_of_the_feed(sample, requests, relay_log, seen_requests):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--json")
+    parser = round_bench_arguments()
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     watch = os.path.join(build, "bench", "paint_watch")
@@ -186,11 +183,7 @@ def main():
                 relay.close()
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    if args.json:
-        with open(args.json, "w", encoding="utf-8") as out:
-            json.dump(samples, out)
-    else:
-        json.dump(samples, sys.stdout)
+    write_samples(samples, args.json)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ Times come from the stand-in's log as it grows (looked at every millisecond), so
 at most about a millisecond.
 """
 
-import argparse
 import json
 import os
 import random
@@ -24,6 +23,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+from round_bench import round_bench_arguments, write_samples  # noqa: E402
 from wine_display import WineDisplay, windows_path  # noqa: E402
 
 # The stand-in's log lines each step is timed by, in order.
@@ -89,10 +90,7 @@ def measure(wine, command, standin, folder):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--rounds", type=int, default=10)
-    parser.add_argument("--json")
+    parser = round_bench_arguments()
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     minimal = os.path.join(build, "bench", "minimal_webview2_host.exe")
@@ -120,12 +118,7 @@ def main():
                           + f" ms, private {sample['private_kib'] / 1024:.1f} MiB", file=sys.stderr)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    result = json.dumps(samples)
-    if args.json:
-        with open(args.json, "w", encoding="utf-8") as out:
-            out.write(result)
-    else:
-        print(result)
+    write_samples(samples, args.json)
 
 
 if __name__ == "__main__":

@@ -54,4 +54,16 @@ std::expected<std::vector<std::uint8_t>, UpdaterError> fileStart(const std::file
     return start;
 }
 
+std::string_view windowsPackageName(PackageFormat format) {
+    switch (format) {
+    case PackageFormat::Zip:
+        return "a ZIP archive";
+    case PackageFormat::Nsis:
+        return "an NSIS installer";
+    case PackageFormat::Msi:
+        return "an MSI package";
+    }
+    return "a Windows package";
+}
+
 } // namespace launcher::update

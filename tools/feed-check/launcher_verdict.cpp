@@ -25,18 +25,6 @@ Verdict failed(std::string_view place, UpdaterError error) {
     return {false, "the launcher would report: " + update::failureReport({place, std::move(error)})};
 }
 
-std::string windowsPackageName(update::PackageFormat format) {
-    switch (format) {
-    case update::PackageFormat::Zip:
-        return "a ZIP archive";
-    case update::PackageFormat::Nsis:
-        return "an NSIS installer";
-    case update::PackageFormat::Msi:
-        return "an MSI package";
-    }
-    return "a Windows package";
-}
-
 // What the installation would take from the package, or the error it would stop at.
 std::expected<std::string, UpdaterError> installationOf(const Player& player,
                                                         const std::filesystem::path& file) {
@@ -50,20 +38,20 @@ std::expected<std::string, UpdaterError> installationOf(const Player& player,
         if (!format) {
             return std::unexpected(format.error());
         }
-        return windowsPackageName(*format);
+        return std::string(update::windowsPackageName(*format));
     }
     if (!update::isGzip(*start)) {
         const auto format = update::recognisePackage(*start);
         if (!format) {
             return std::unexpected(format.error());
         }
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::InvalidFormat,
-                         "the Linux program cannot be updated with " + windowsPackageName(*format)});
+        return std::unexpected(UpdaterError{UpdaterErrorKind::InvalidFormat,
+                                            "the Linux program cannot be updated with " +
+                                                std::string(update::windowsPackageName(*format))});
     }
     std::vector<std::uint8_t> header;
     auto extracted = update::extractExecutable(
-        file, "tarvel-launcher", update::maxPackageSize,
+        file, update::archivedProgramName, update::maxPackageSize,
         [&](std::span<const std::uint8_t> block, std::uint64_t offset) -> std::expected<void, UpdaterError> {
             if (offset < programHeaderSize) {
                 const std::size_t wanted = std::min<std::size_t>(block.size(), programHeaderSize - offset);

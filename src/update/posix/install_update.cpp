@@ -21,18 +21,6 @@ namespace launcher::update {
 
 namespace {
 
-std::string_view windowsPackageName(PackageFormat format) {
-    switch (format) {
-    case PackageFormat::Zip:
-        return "a ZIP archive";
-    case PackageFormat::Nsis:
-        return "an NSIS installer";
-    case PackageFormat::Msi:
-        return "an MSI package";
-    }
-    return "a Windows package";
-}
-
 // The first bytes of a program's file, to compare the new one with the running one.
 constexpr std::size_t programHeaderSize = 64;
 

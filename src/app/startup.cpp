@@ -4,7 +4,6 @@
 #include "app/cookie_folder.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
-#include "commands/connect_args.hpp"
 #include "commands/connect_command.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"

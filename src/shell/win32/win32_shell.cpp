@@ -6,7 +6,6 @@
 #include "platform/win32/wide_text.hpp"
 #include "runtime/main_thread.hpp"
 #include "shell/shell.hpp"
-#include "shell/win32/creation_failure.hpp"
 #include "shell/win32/environment_options.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/player_message.hpp"

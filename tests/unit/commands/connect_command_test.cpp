@@ -1,4 +1,4 @@
-#include "commands/connect_args.hpp"
+#include "commands/connect_command.hpp"
 
 #include <gtest/gtest.h>
 

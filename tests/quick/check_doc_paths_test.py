@@ -34,14 +34,17 @@ class CheckDocPathsTest(unittest.TestCase):
             `src/net/http_client.hpp` and [Linux](docs/linux.md#prefix) exist,
             `src/net/gone.hpp` does not; `tools/run --fast` runs and `tools/walk -x` does not.
             ![shot](docs/screenshots/missing.png)
-            `src/gone/<name>.cpp` is a placeholder below a missing folder.
+            `src/gone/<name>.cpp` is a placeholder below a missing folder; a span broken over lines,
+            `tools/run --from
+            src/net/lost.hpp`, names the line of the path.
             """)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr.splitlines()[:4], [
+        self.assertEqual(result.stderr.splitlines()[:5], [
             "README.md:3: src/net/gone.hpp does not exist",
             "README.md:3: tools/walk does not exist",
             "README.md:4: docs/screenshots/missing.png does not exist",
             "README.md:5: src/gone does not exist",
+            "README.md:7: src/net/lost.hpp does not exist",
         ])
 
     def test_words_that_are_not_repository_paths_pass(self):
@@ -64,6 +67,13 @@ class CheckDocPathsTest(unittest.TestCase):
             """)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.splitlines()[0], "page/README.md:2: src/lib/gone.ts does not exist")
+
+    def test_a_link_may_climb_from_the_documents_folder(self):
+        result = self.check("docs/testing.md", """\
+            [client](../src/net/http_client.hpp), [gone](../src/net/gone.hpp), [out](../../elsewhere.md)
+            """)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines()[0], "docs/testing.md:1: ../src/net/gone.hpp does not exist")
 
     def test_every_folder_guide_is_checked(self):
         result = self.check("src/net/README.md", "`src/net/transfer.cpp`\n")

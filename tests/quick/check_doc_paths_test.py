@@ -17,7 +17,7 @@ class CheckDocPathsTest(unittest.TestCase):
         self.root = pathlib.Path(self.folder.name)
         for path in ("src/net/http_client.hpp", "page/src/lib/bridge.ts", "docs/linux.md", "tools/run"):
             (self.root / path).parent.mkdir(parents=True, exist_ok=True)
-            (self.root / path).write_text("")
+            (self.root / path).write_text("## Prefix\n" if path.endswith(".md") else "")
 
     def tearDown(self):
         self.folder.cleanup()
@@ -49,6 +49,7 @@ class CheckDocPathsTest(unittest.TestCase):
 
     def test_words_that_are_not_repository_paths_pass(self):
         result = self.check("README.md", """\
+            ## Set-up
             URLs `https://host/latest.json` and [site](https://example.invalid/a/b), absolute and home
             paths `/usr/bin/tool`, `~/.wine/user.reg`, `$XDG_STATE_HOME/x/y`, foreign first parts
             `text/html` and `steamapps/compatdata/*/pfx`, made at build time `build/<preset>/x`,
@@ -74,6 +75,19 @@ class CheckDocPathsTest(unittest.TestCase):
             """)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.splitlines()[0], "docs/testing.md:1: ../src/net/gone.hpp does not exist")
+
+    def test_a_link_to_a_heading_needs_the_heading(self):
+        (self.root / "docs" / "linux.md").write_text("# Linux\n## The Wine prefix: where it is\n## Notes\n## Notes\n")
+        result = self.check("README.md", """\
+            ## `make` targets
+            [a](docs/linux.md#the-wine-prefix-where-it-is), [b](docs/linux.md#notes-1), [c](#make-targets),
+            [d](docs/linux.md#the-packages), [e](#set-up), [f](https://example.invalid/#x)
+            """)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.splitlines()[:2], [
+            "README.md:3: docs/linux.md#the-packages: no such heading",
+            "README.md:3: #set-up: no such heading",
+        ])
 
     def test_every_folder_guide_is_checked(self):
         result = self.check("src/net/README.md", "`src/net/transfer.cpp`\n")

@@ -32,7 +32,7 @@ TEST(Manifest, ReadsThePerPlatformFormAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(platforms.at("windows-x86_64-nsis").signature, "c2ln");
 }
 
-// The manifest of a release as the README publishes it: each program finds its own package.
+// The manifest of a release as docs/releasing.md shows it: each program finds its own package.
 TEST(Manifest, TheReleaseManifestGivesEachProgramItsPackage) {
     const auto manifest = parseManifest(json::parse(R"({
         "version": "1.0.2", "notes": "What changed", "pub_date": "2024-05-01T10:00:00Z",

@@ -1,6 +1,6 @@
 #include "assets/content_sniffing.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <array>
 

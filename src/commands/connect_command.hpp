@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bridge/command_table.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "platform/registry.hpp"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "shell/gtk/engine_settings.hpp"
 
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 #include "shell/gtk/engine_choice.hpp"
 
 namespace launcher::shell::gtk {

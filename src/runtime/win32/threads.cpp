@@ -1,4 +1,4 @@
-#include "runtime/sized_thread.hpp"
+#include "runtime/threads.hpp"
 
 #include <windows.h>
 
@@ -25,6 +25,10 @@ std::string systemErrorText(DWORD code) {
 }
 
 } // namespace
+
+// Threads stay unnamed on Windows: the names serve what reads /proc/<pid>/task/*/comm on Linux
+// (process monitors, the idle and soak benchmarks).
+void nameCurrentThread(const char* /*name*/) {}
 
 std::expected<void, std::string> runOnThreadWithStack(std::size_t stackSize,
                                                       const std::function<void()>& work) {

@@ -1,5 +1,5 @@
-// The program's lines for the player on standard output and standard error, and the copy of them
-// that goes to its log file.
+// The standard streams: guarding their numbers, the program's lines for the player on standard
+// output and standard error, and the copy of them that goes to its log file.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,12 @@
 #include <string_view>
 
 namespace launcher::platform {
+
+// Gives standard input, output and error a harmless target (the null device) when the process was
+// started with one of them closed, so that a file opened later cannot take that number and receive
+// what was meant for the stream. No effect on a stream that is open, even if broken: a write to a
+// pipe whose reader is gone fails with an error rather than ending the process.
+void ensureStandardStreams();
 
 // Standard output, written straight to the stream's handle, past the C library's buffer and its
 // lock: a write that blocks on a full pipe then holds up its own thread only, never a thread that

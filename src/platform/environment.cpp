@@ -1,5 +1,3 @@
-#include "platform/launcher_environment.hpp"
-
 #include "platform/environment.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "platform/environment.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

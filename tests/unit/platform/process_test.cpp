@@ -1,4 +1,4 @@
-#include "platform/executable.hpp"
+#include "platform/process.hpp"
 
 #include <gtest/gtest.h>
 

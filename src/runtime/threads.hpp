@@ -1,4 +1,5 @@
-// Runs one piece of work on a fresh thread with a stack of a chosen size and waits for it.
+// Threads of the program's own: their names, and one piece of work on a fresh thread with a stack
+// of a chosen size.
 #pragma once
 
 #include <cstddef>
@@ -8,9 +9,14 @@
 
 namespace launcher::runtime {
 
+// Names the calling thread, so that process monitors and profilers tell the program's threads
+// apart. At most 15 bytes are kept on Linux.
+void nameCurrentThread(const char* name);
+
 inline constexpr std::size_t contextThreadStackSize = 8 * 1024 * 1024;
 
-// Returns the system's error text when the thread cannot be created.
+// Runs `work` on a fresh thread with a stack of `stackSize` bytes and waits for it. Returns the
+// system's error text when the thread cannot be created.
 std::expected<void, std::string> runOnThreadWithStack(std::size_t stackSize,
                                                       const std::function<void()>& work);
 

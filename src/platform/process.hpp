@@ -1,12 +1,21 @@
-// Starting another program the way the Windows shell does (ShellExecuteW).
+// This process and the programs it starts: its own executable, its end, and starting another
+// program the way the Windows shell does (ShellExecuteW).
 #pragma once
 
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace launcher::platform {
+
+// The absolute path of the running executable; the error says why it could not be found out.
+std::expected<std::filesystem::path, std::string> executablePath();
+
+// Ends the process at once with `status`, after flushing standard output. Other threads are
+// stopped where they stand; no static destructors run.
+[[noreturn]] void exitProcess(int status);
 
 // Win32 show commands.
 enum class ShowMode : std::uint8_t {

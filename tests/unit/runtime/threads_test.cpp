@@ -1,4 +1,4 @@
-#include "runtime/sized_thread.hpp"
+#include "runtime/threads.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "platform/standard_output.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,10 @@
-// The Windows shell's ShellExecuteW.
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
+
 #include "platform/win32/user_environment_scope.hpp"
 #include "platform/win32/wide_text.hpp"
+
+#include <cstdio>
+#include <vector>
 
 // clang-format off: the shell headers need <windows.h> before them.
 #include <windows.h>
@@ -15,6 +18,7 @@ const wchar_t* orNull(const std::wstring& text) {
     return text.empty() ? nullptr : text.c_str();
 }
 
+// The Windows shell's ShellExecuteW.
 class Win32ProcessStarter final : public ProcessStarter {
 public:
     std::expected<void, StartError> shellExecute(const ShellExecuteRequest& request) override {
@@ -46,6 +50,25 @@ public:
 };
 
 } // namespace
+
+std::expected<std::filesystem::path, std::string> executablePath() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return std::unexpected("GetModuleFileNameW failed with error " + std::to_string(GetLastError()));
+        }
+        if (length < buffer.size()) {
+            return std::filesystem::path(std::wstring(buffer.data(), length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+void exitProcess(int status) {
+    (void)std::fflush(nullptr);
+    ExitProcess(static_cast<UINT>(status));
+}
 
 std::unique_ptr<ProcessStarter> makeSystemProcessStarter() {
     return std::make_unique<Win32ProcessStarter>();

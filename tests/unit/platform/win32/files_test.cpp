@@ -1,5 +1,5 @@
 #include "platform/environment.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files.hpp"
 #include "support/win32/test_folder.hpp"
 
 #include <gtest/gtest.h>

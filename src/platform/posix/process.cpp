@@ -1,12 +1,13 @@
-#include "platform/posix/posix_process_starter.hpp"
-
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "encoding/utf16.hpp"
 #include "platform/posix/client_prefix.hpp"
+#include "platform/posix/posix_process_starter.hpp"
 #include "platform/posix/spawn.hpp"
 #include "platform/posix/windows_command_line.hpp"
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace launcher::platform {
 namespace {
@@ -104,6 +105,20 @@ std::expected<void, StartError> PosixProcessStarter::shellExecute(const ShellExe
         return std::unexpected(startErrorOf(started.error()));
     }
     return {};
+}
+
+std::expected<std::filesystem::path, std::string> executablePath() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return std::unexpected("could not read /proc/self/exe: " + error.message());
+    }
+    return path;
+}
+
+void exitProcess(int status) {
+    (void)std::fflush(nullptr);
+    ::_exit(status);
 }
 
 std::unique_ptr<ProcessStarter> makeSystemProcessStarter() {

@@ -1,9 +1,12 @@
-#include "platform/standard_output.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <string>
 #include <windows.h>
 
 namespace launcher::platform {
+
+// A windowed program has no standard streams to guard: writes to them fail harmlessly.
+void ensureStandardStreams() {}
 
 bool writeStandardOutputLine(std::string_view line) {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -16,7 +19,8 @@ bool writeStandardOutputLine(std::string_view line) {
     std::string_view left = bytes;
     while (!left.empty()) {
         DWORD written = 0;
-        if (!WriteFile(output, left.data(), static_cast<DWORD>(left.size()), &written, nullptr) || written == 0) {
+        if (!WriteFile(output, left.data(), static_cast<DWORD>(left.size()), &written, nullptr) ||
+            written == 0) {
             return false;
         }
         left.remove_prefix(written);

@@ -1,4 +1,4 @@
-#include "runtime/sized_thread.hpp"
+#include "runtime/threads.hpp"
 
 #include <cstring>
 #include <pthread.h>
@@ -13,6 +13,10 @@ void* runWork(void* argument) {
 }
 
 } // namespace
+
+void nameCurrentThread(const char* name) {
+    (void)pthread_setname_np(pthread_self(), name); // a name too long is refused, which does no harm
+}
 
 std::expected<void, std::string> runOnThreadWithStack(std::size_t stackSize,
                                                       const std::function<void()>& work) {

@@ -1,6 +1,6 @@
 #include "assets/content_type.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <array>
 

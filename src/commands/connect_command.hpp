@@ -3,7 +3,7 @@
 
 #include "bridge/answer.hpp"
 #include "bridge/command_table.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "platform/registry.hpp"
 
 #include <cstdint>

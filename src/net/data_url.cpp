@@ -1,8 +1,8 @@
 #include "net/data_url.hpp"
 
-#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
 #include "encoding/percent.hpp"
+#include "encoding/text.hpp"
 #include "net/http_header.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "net/fetch_headers.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "net/http_header.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 

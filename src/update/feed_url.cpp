@@ -1,8 +1,7 @@
 #include "update/feed_url.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/hex_digit.hpp"
 #include "encoding/percent.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // win32/install_update.cpp).
 #pragma once
 
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "update/archive_extractor.hpp"
 #include "update/downloaded_package.hpp"
 #include "update/program_start.hpp"

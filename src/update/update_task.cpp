@@ -1,6 +1,6 @@
 #include "update/update_task.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "platform/folder_claim.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"

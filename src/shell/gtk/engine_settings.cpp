@@ -1,7 +1,7 @@
 #include "shell/gtk/engine_settings.hpp"
 
 #include "build_settings.hpp"
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 
 #include <cstdlib>
 #include <string_view>

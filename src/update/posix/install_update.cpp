@@ -4,7 +4,7 @@
 // arguments, and the launcher ends once the new one has shown its window, or puts the old one back
 // when the new one cannot start. The update's folder with the archive is removed first, whatever
 // happens. A program whose folder it cannot write is left to the package manager.
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "platform/posix/file_replacement.hpp"
 #include "update/bundle_type.hpp"
 #include "update/file_removal.hpp"

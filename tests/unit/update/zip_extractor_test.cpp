@@ -1,5 +1,5 @@
 // ZIP packages built here with libarchive's writer and unpacked by the updater.
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "package_on_disk.hpp"
 #include "temp_folder.hpp"
 #include "update/archive_names.hpp"

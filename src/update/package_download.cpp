@@ -2,7 +2,7 @@
 
 #include "encoding/ascii_case.hpp"
 #include "encoding/utf8_path.hpp"
-#include "net/content_length.hpp"
+#include "net/http_header.hpp"
 #include "platform/mapped_file.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"

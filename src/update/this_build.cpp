@@ -1,5 +1,6 @@
-// The marker lives apart from bundle_type.cpp, so that programs which only read or stamp markers
-// (the packaging step's tool) carry none of their own.
+// Apart from bundle_type.cpp: only a program that asks for its own marker carries one (the
+// packaging step's stamping tool does not), and the build's values come as definitions of this
+// file alone.
 #include "update/this_build.hpp"
 
 namespace launcher::update {

@@ -2,7 +2,7 @@
 
 #include "encoding/text.hpp"
 #include "encoding/utf8.hpp"
-#include "net/content_length.hpp"
+#include "net/http_header.hpp"
 #include "platform/files.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"

@@ -41,8 +41,11 @@ TEST(Manifest, TheReleaseManifestGivesEachProgramItsPackage) {
             "linux-x86_64": {"url": "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz", "signature": "bA=="}
         }})"));
     ASSERT_TRUE(manifest.has_value());
-    const auto url = [&](PlatformIdentity identity) { return selectPackage(*manifest, identity).value().url; };
-    EXPECT_EQ(url({"windows", "x86_64", "nsis", std::nullopt}), "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe");
+    const auto url = [&](PlatformIdentity identity) {
+        return selectPackage(*manifest, identity).value().url;
+    };
+    EXPECT_EQ(url({"windows", "x86_64", "nsis", std::nullopt}),
+              "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe");
     EXPECT_EQ(url({"linux", "x86_64", std::nullopt, std::nullopt}),
               "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz");
     EXPECT_EQ(url({"linux", "x86_64", "deb", std::nullopt}),

@@ -3,7 +3,7 @@
 #include "temp_folder.hpp"
 #include "update/bundle_type.hpp"
 #include "update/package_format.hpp"
-#include "update/target.hpp"
+#include "update/this_build.hpp"
 
 #include <array>
 #include <gtest/gtest.h>

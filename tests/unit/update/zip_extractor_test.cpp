@@ -116,7 +116,8 @@ TEST_F(ZipPackage, ExtractsNamesOutsideAscii) {
         {{"Тарвель/", "", Entry::Type::Folder}, {"Тарвель/readme.txt", "x"}, {"установка.exe", "MZ"}});
     ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
     EXPECT_EQ(prepared->installer, prepared->folder / encoding::pathFromUtf8("установка.exe"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / encoding::pathFromUtf8("Тарвель/readme.txt")));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(prepared->folder / encoding::pathFromUtf8("Тарвель/readme.txt")));
 }
 
 TEST_F(ZipPackage, FindsNoInstallerUnderAnUpperCaseExtensionOrInASubFolder) {

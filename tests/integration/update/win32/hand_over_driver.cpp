@@ -60,7 +60,9 @@ int wmain() {
 
     NoArchives noArchives;
     const auto shell = platform::makeSystemProcessStarter();
-    update::InstallServices services{*shell, noArchives, [](int status) { platform::exitProcess(status); },
+    update::InstallServices services{*shell,
+                                     noArchives,
+                                     [](int status) { platform::exitProcess(status); },
                                      [] { return platform::temporaryDirectory(); },
                                      [] { return platform::environmentVariable("SYSTEMROOT"); },
                                      [](const std::filesystem::path&) { return true; }};

@@ -1,4 +1,3 @@
-#include "update/feed_address.hpp"
 #include "update/feed_url.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "net/content_length.hpp"
+#include "net/http_header.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -54,6 +54,17 @@ class ServerCatalogue(unittest.TestCase):
         self.assertEqual(done.stderr.split(), ["LAUNCHER_SERVER_CR=cr.tarvel.invalid", "LAUNCHER_SERVER_V1=v1.korvan.invalid",
                                                "LAUNCHER_SERVER_V2=game.example.org", "LAUNCHER_SERVER_V3=v3.korvan.invalid"])
 
+    def test_a_third_project_is_its_entry(self):
+        catalogue = copy.deepcopy(CATALOGUE)
+        third = copy.deepcopy(catalogue["projects"][0])
+        third.update(key="n", title="NOVA RP", servers=[
+            {"name": "Нова №1", "setting": "LAUNCHER_SERVER_N1", "address": "n1.nova.invalid"},
+            {"name": "Нова №2", "setting": "LAUNCHER_SERVER_N2", "address": "n2.nova.invalid"}])
+        catalogue["projects"].append(third)
+        done = self.configure(catalogue, "-DLAUNCHER_SERVER_N2=n2.example.org")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr.split()[-2:], ["LAUNCHER_SERVER_N1=n1.nova.invalid", "LAUNCHER_SERVER_N2=n2.example.org"])
+
     def test_a_fault_stops_the_configure_naming_the_entry(self):
         # (what is changed: a path into the catalogue and its new value, None to remove it; the message)
         cases = [

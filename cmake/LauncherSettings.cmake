@@ -9,10 +9,11 @@ set(LAUNCHER_UPDATE_PUBKEY "" CACHE STRING
   "Base64 of the minisign public-key file that update packages are verified against (empty: built-in)")
 set(LAUNCHER_DEVELOPMENT_PUBKEY
   "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgN0FERjc0OTQ5MDdBNkQxOQpSV1FaYlhxUWxIVGZlbHQ0Tk1sckRJbzVKMXc3MitEVTlMT1Q4OUFDOFRkNWZzWXZjYTEzTWFhQwo=")
-set(LAUNCHER_SERVER_CR "cr.tarvel.invalid" CACHE STRING "Game server of project cr")
-set(LAUNCHER_SERVER_V1 "v1.korvan.invalid" CACHE STRING "First game server of project v")
-set(LAUNCHER_SERVER_V2 "v2.korvan.invalid" CACHE STRING "Second game server of project v")
-set(LAUNCHER_SERVER_V3 "v3.korvan.invalid" CACHE STRING "Third game server of project v")
+# The game servers' addresses: one setting per server of the catalogue, which names it.
+include(${CMAKE_CURRENT_LIST_DIR}/ServerCatalogue.cmake)
+set(LAUNCHER_SERVER_CATALOGUE ${PROJECT_SOURCE_DIR}/page/catalogue.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LAUNCHER_SERVER_CATALOGUE})
+launcher_server_settings(${LAUNCHER_SERVER_CATALOGUE})
 option(LAUNCHER_DEV "Load the page from the development server instead of the embedded assets" OFF)
 option(LAUNCHER_TEST_HOOKS "Compile the test hooks (extra CA, connect-to mapping, WebDriver, crash points)" OFF)
 

@@ -7,13 +7,18 @@ set(page_stamp ${PROJECT_BINARY_DIR}/page.stamp)
 
 file(GLOB_RECURSE page_inputs CONFIGURE_DEPENDS
   ${page_source}/src/* ${page_source}/vite/* ${page_source}/vite.config.ts
-  ${page_source}/svelte.config.js ${page_source}/package-lock.json ${page_source}/tsconfig*.json)
+  ${page_source}/svelte.config.js ${page_source}/package-lock.json ${page_source}/tsconfig*.json
+  ${page_source}/catalogue.json)
+
+# Each server's address setting LAUNCHER_X reaches the page as VITE_X (vite/catalogue.ts).
+set(page_settings VITE_WEB_HOST=${LAUNCHER_WEB_HOST})
+foreach(setting IN LISTS LAUNCHER_SERVER_SETTINGS)
+  string(REGEX REPLACE "^LAUNCHER_" "VITE_" page_setting ${setting})
+  list(APPEND page_settings ${page_setting}=${${setting}})
+endforeach()
 
 add_custom_command(OUTPUT ${page_stamp}
-  COMMAND ${CMAKE_COMMAND} -E env
-    VITE_WEB_HOST=${LAUNCHER_WEB_HOST}
-    VITE_SERVER_CR=${LAUNCHER_SERVER_CR} VITE_SERVER_V1=${LAUNCHER_SERVER_V1}
-    VITE_SERVER_V2=${LAUNCHER_SERVER_V2} VITE_SERVER_V3=${LAUNCHER_SERVER_V3}
+  COMMAND ${CMAKE_COMMAND} -E env ${page_settings}
     ${LAUNCHER_NPM} run --silent build -- --outDir ${LAUNCHER_PAGE_DIR} --emptyOutDir --logLevel warn
   COMMAND ${CMAKE_COMMAND} -E touch ${page_stamp}
   DEPENDS ${page_inputs}

@@ -2,13 +2,15 @@
 /// <reference types="vite/client" />
 
 interface ImportMetaEnv {
-  readonly VITE_SERVER_CR: string;
-  readonly VITE_SERVER_V1: string;
-  readonly VITE_SERVER_V2: string;
-  readonly VITE_SERVER_V3: string;
   readonly VITE_WEB_HOST: string;
 }
 
 interface ImportMeta {
   readonly env: ImportMetaEnv;
+}
+
+// The server catalogue with this build's addresses (vite/catalogue.ts).
+declare module 'virtual:catalogue' {
+  const catalogue: import('./lib/servers/catalogueTypes').Catalogue;
+  export default catalogue;
 }

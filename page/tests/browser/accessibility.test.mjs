@@ -27,7 +27,7 @@ async function openFullPage() {
   const opened = await openPage({ host: { feed: feed(rows), connect: { ok: false, error: connectError } } });
   const { page } = opened;
   await page.waitForSelector('.server-bonus');
-  await page.click('.projects__right .server:nth-child(3) .base-button');
+  await page.click('.project_game-map-v .server:nth-child(3) .base-button');
   await page.waitForSelector('.error');
   await page.evaluate(() => window.__hostEmit('update-progress', { phase: 'downloading', received: 30, total: 120 }));
   await page.waitForSelector('.update-progress');
@@ -156,7 +156,7 @@ describe('accessibility', () => {
     const { page, close } = await openPage({ host: { feed: feed(rows), connect: { ok: false, error: 'нет' } } });
     for (const [selector, property, unringed] of [
       ['#minimize', 'outlineStyle', 'none'],
-      ['.projects__right .base-button', 'outlineColor', 'rgba(0, 0, 0, 0)'],
+      ['.project_game-map-v .base-button', 'outlineColor', 'rgba(0, 0, 0, 0)'],
     ]) {
       await page.click(selector);
       await page.mouse.move(640, 300);

@@ -154,14 +154,14 @@ describe('server list', () => {
     await page.evaluate(() => document.fonts.ready);
     await shot(page, 'server-list.png');
 
-    await page.hover('.projects__right .base-button');
-    await expectStyle(page, '.projects__right .base-button', 'backgroundColor', 'rgb(0, 166, 62)');
-    await expectStyle(page, '.projects__right .base-button', 'color', 'rgb(4, 38, 16)');
+    await page.hover('.project_game-map-v .base-button');
+    await expectStyle(page, '.project_game-map-v .base-button', 'backgroundColor', 'rgb(0, 166, 62)');
+    await expectStyle(page, '.project_game-map-v .base-button', 'color', 'rgb(4, 38, 16)');
     await shot(page, 'hover-connect.png');
     // Pressed: the text falls back to the inherited colour, the background darkens.
     await page.mouse.down();
-    await expectStyle(page, '.projects__right .base-button', 'backgroundColor', 'rgb(8, 140, 57)');
-    await expectStyle(page, '.projects__right .base-button', 'color', 'rgb(0, 0, 0)');
+    await expectStyle(page, '.project_game-map-v .base-button', 'backgroundColor', 'rgb(8, 140, 57)');
+    await expectStyle(page, '.project_game-map-v .base-button', 'color', 'rgb(0, 0, 0)');
     await page.mouse.move(640, 700);
     await page.mouse.up();
     await close();
@@ -169,7 +169,7 @@ describe('server list', () => {
 
   test('"Подключиться" connects with the server address and then closes the window', async () => {
     const { page, calls, close } = await openPage({ host: { feed: feed([]) } });
-    await page.click('.projects__left .base-button');
+    await page.click('.project_game-map-cr .base-button');
     await page.waitForFunction(() => window.__hostCalls.some((call) => call.cmd === 'plugin:window|close'));
     const flow = (await calls()).filter((call) => !call.cmd.startsWith('plugin:http'));
     assert.deepEqual(flow, [
@@ -184,7 +184,7 @@ describe('server list', () => {
     const { page, calls, consoleErrors, close } = await openPage({
       host: { feed: feed([{ address: settings.VITE_SERVER_V3, online: true, bonusMulti: 2 }]), connect: { ok: false, error: text } },
     });
-    await page.click('.projects__right .server:nth-child(3) .base-button');
+    await page.click('.project_game-map-v .server:nth-child(3) .base-button');
     await page.waitForSelector('.error');
     assert.equal(await page.textContent('.error__text'), text);
     assert.deepEqual(await rect(page, '.errors'), { left: 478, top: 632, right: 802, bottom: 690 });
@@ -194,7 +194,7 @@ describe('server list', () => {
     assert.equal((await calls()).some((call) => call.cmd === 'plugin:window|close'), false);
     // The kept picture shows the button back at rest, not midway through its hover transition.
     await page.mouse.move(640, 300);
-    await expectStyle(page, '.projects__right .server:nth-child(3) .base-button', 'backgroundColor', 'rgba(0, 166, 62, 0.1)');
+    await expectStyle(page, '.project_game-map-v .server:nth-child(3) .base-button', 'backgroundColor', 'rgba(0, 166, 62, 0.1)');
     await page.evaluate(() => document.fonts.ready);
     await shot(page, 'connect-error.png');
     await close();

@@ -25,7 +25,7 @@ function newestChange(path) {
   return Math.max(info.mtimeMs, ...readdirSync(path).map((name) => newestChange(join(path, name))));
 }
 
-const inputs = ['src', 'vite', 'vite.config.ts', 'svelte.config.js', 'package-lock.json'].map((p) => join(pageDir, p));
+const inputs = ['src', 'vite', 'vite.config.ts', 'svelte.config.js', 'package-lock.json', 'catalogue.json'].map((p) => join(pageDir, p));
 const stamp = JSON.stringify({ settings: testSettings, newest: Math.max(...inputs.map(newestChange)) });
 const fresh = existsSync(join(buildDir, 'index.html')) && existsSync(stampFile) && readFileSync(stampFile, 'utf8') === stamp;
 

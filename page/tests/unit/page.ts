@@ -45,6 +45,11 @@ export function renderPage() {
   return {
     target,
     rows,
+    /** The text of each column's server cards, columns from the left. */
+    columns: () =>
+      [...target.querySelectorAll('.projects > .project')].map((column) =>
+        [...column.querySelectorAll('.server')].map((card) => card.textContent!.replace(/\s+/g, ' ').trim()),
+      ),
     buttons: () => [...target.querySelectorAll<HTMLElement>('.base-button')],
     /** Lets the next timer poll (fake interval timer) answer `feed` and waits until it has been applied. */
     async poll(feed: FeedAnswer, host: FakeHost) {

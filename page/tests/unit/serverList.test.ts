@@ -1,11 +1,10 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { catalogue } from '../../src/lib/servers/catalogue';
+import { projects } from '../../src/lib/servers/catalogue';
 import { ServerListState } from '../../src/lib/servers/serverList.svelte';
 import { deferred, FakeHost, feedOf, type FeedAnswer } from './fakeHost';
 import { renderPage, settle } from './page';
 
-const cr = catalogue.cr[0].address;
-const [v1, v2, v3] = catalogue.v.map((entry) => entry.address);
+const [cr, v1, v2, v3] = projects.flatMap((project) => project.servers.map((entry) => entry.address));
 
 let host: FakeHost;
 let page: ReturnType<typeof renderPage> | null = null;
@@ -35,13 +34,13 @@ const summary = (rows: ReturnType<ReturnType<typeof renderPage>['rows']>) =>
   Object.fromEntries(Object.values(rows).map((row) => [row.name, [row.online ? 'green' : 'red', row.badge]]));
 
 describe('server rows', () => {
-  test('show the catalogue in two columns, red and without badges before the first poll completes', () => {
+  test('show the catalogue, a column per project, red and without badges before the first poll completes', () => {
     host.feed = () => new Promise(() => {});
     page = renderPage();
-    const left = [...page.target.querySelectorAll('.projects__left .server')].map((s) => s.textContent!.replace(/\s+/g, ' ').trim());
-    const right = [...page.target.querySelectorAll('.projects__right .server')].map((s) => s.textContent!.replace(/\s+/g, ' ').trim());
-    expect(left).toEqual(['Тарвель Подключиться']);
-    expect(right).toEqual(['Сервер №1 Подключиться', 'Сервер №2 Подключиться', 'Сервер №3 Подключиться']);
+    expect(page.columns()).toEqual([
+      ['Тарвель Подключиться'],
+      ['Сервер №1 Подключиться', 'Сервер №2 Подключиться', 'Сервер №3 Подключиться'],
+    ]);
     expect(summary(page.rows())).toEqual({
       Тарвель: ['red', null],
       'Сервер №1': ['red', null],

@@ -217,7 +217,7 @@ class PageCalls(unittest.TestCase):
 
     def test_the_page_shows_a_failed_connect_in_its_banner(self):
         self.prefix.write_hive(hive_text(settings_key=False))
-        second_v = self.driver.find_all(".projects__right .server .base-button")[1]
+        second_v = self.driver.find_all(".project_game-map-v .server .base-button")[1]
         self.driver.click(second_v)
         self.assertEqual(self.driver.wait_until(
             "const text = document.querySelector('.error__text'); return text && text.textContent"), NO_PATH)

@@ -1,9 +1,5 @@
-// Build settings: the game servers' host names and the feed host come from the build's
-// VITE_* variables (vite.config.ts checks them and supplies the development defaults).
+// Build settings: the feed host comes from the build's VITE_WEB_HOST (vite/settings.ts checks it
+// and supplies the development default); the servers' addresses come with the catalogue.
 export const settings = {
-  serverCr: import.meta.env.VITE_SERVER_CR,
-  serverV1: import.meta.env.VITE_SERVER_V1,
-  serverV2: import.meta.env.VITE_SERVER_V2,
-  serverV3: import.meta.env.VITE_SERVER_V3,
   webHost: import.meta.env.VITE_WEB_HOST,
 };

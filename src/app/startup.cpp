@@ -4,6 +4,7 @@
 #include "app/cookie_folder.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
+#include "build_settings.hpp"
 #include "commands/connect_args.hpp"
 #include "commands/connect_command.hpp"
 #include "facilities/http_facility.hpp"
@@ -68,6 +69,9 @@ void assemble(ApplicationBuilder& builder) {
 
 namespace {
 
+// The page's statistics feed and the update check.
+constexpr std::size_t feedHostConnections = 2;
+
 std::atomic<net::HttpClient*> madeHttpClient = nullptr;
 std::atomic<bool> ending = false;
 
@@ -90,6 +94,12 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     if (auto folder = platform::applicationStateFolder(launcherConfig().identifier)) {
         runtime::startProgramLog(*folder / "launcher.log");
     }
+
+    // The page asks for the statistics feed as soon as it runs, and the update check starts once
+    // the window is up; both go to the feeds' host. Each finds a connection to it whose handshake
+    // was made while the window and the page were loading (what is asked for is the host's root,
+    // never a feed). Made here, before anything else, since that is where the time is won.
+    sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections);
 
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.

@@ -35,8 +35,12 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     return std::make_shared<facilities::HttpFacility>(std::move(service));
 }
 
+void stopHttpClient();
+
 [[noreturn]] void fatalStop(const std::string& message) {
     platform::writeStandardErrorLine(message);
+    // The warm-up may still be talking to the feeds' host (see runLauncher).
+    stopHttpClient();
     std::exit(fatalExitStatus);
 }
 
@@ -82,6 +86,16 @@ net::HttpClient& sharedHttpClient() {
     return *client;
 }
 
+namespace {
+
+void stopHttpClient() {
+    if (net::HttpClient* client = madeHttpClient) {
+        client->stop();
+    }
+}
+
+} // namespace
+
 bool applicationEnding() {
     return ending;
 }
@@ -95,15 +109,14 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
         runtime::startProgramLog(*folder / "launcher.log");
     }
 
-    // The page asks for the statistics feed as soon as it runs, and the update check starts once
-    // the window is up; both go to the feeds' host. Each finds a connection to it whose handshake
-    // was made while the window and the page were loading (what is asked for is the host's root,
-    // never a feed). Made here, before anything else, since that is where the time is won.
-    sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections);
-
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.
     try {
+        // The page asks for the statistics feed as soon as it runs, and the update check starts
+        // once the window is up; both go to the feeds' host. Each finds a connection to it whose
+        // handshake was made while the window and the page were loading (what is asked for is the
+        // host's root, never a feed). Begun first, since the whole start-up is what it overlaps.
+        sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections);
         assemble(builder);
     } catch (const std::exception& error) {
         fatalStop(std::string("the application could not be assembled: ") + error.what());
@@ -134,9 +147,7 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     // call into libcurl and OpenSSL while the exit handlers tear them down. (The update hand-over
     // ends the process without exit handlers, and the launcher lives on if it fails: it needs the
     // client until then.)
-    if (net::HttpClient* client = madeHttpClient) {
-        client->stop();
-    }
+    stopHttpClient();
     return status;
 }
 

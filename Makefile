@@ -1,5 +1,5 @@
 # Thin wrapper over CMake presets. Every target does its own set-up first.
-.PHONY: all deps build package release release-build release-sign run test check test-windows asan tsan fuzz bench soak format tidy clean
+.PHONY: all deps build package release release-build release-sign run test check quick test-windows asan tsan fuzz bench soak format tidy clean
 
 all: build
 
@@ -17,7 +17,7 @@ package: build
 
 # A release from the maker's settings file: `RELEASE=path/to/release.conf make release` builds, signs
 # and checks it on one machine; release-build (no keys) and release-sign (where the keys are) are
-# its two stages (tools/release, README "Cutting a release").
+# its two stages (tools/release, docs/releasing.md).
 release: deps
 	tools/release all "$(RELEASE)"
 
@@ -40,9 +40,13 @@ export FUZZ_SECONDS
 test:
 	tools/test-suite
 
-# The inner loop: the debug suite alone.
+# The inner loop: the checks that need no build, then the debug suite.
 check:
-	tools/test-suite debug
+	tools/test-suite quick debug
+
+# The checks that need no build: the paths the documents name, the tools' own tests.
+quick:
+	tools/test-suite quick
 
 test-windows:
 	tools/test-suite windows

@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
 """Prints the table of every figure and ratio from the results bench/run wrote.
 
-    report.py RESULTS_DIR
+    report.py RESULTS_DIR [--readme README]
+
+With --readme the table also replaces the one in README between the markers below (bench/run
+does so after a run of every part), so that the report there is always a run's.
 
 Figures are medians with [min, max] over the rounds; a ratio is the ratio of the medians, with
 the range of the round-by-round ratios (each round measures both sides back to back).
 """
 
+import contextlib
+import io
 import json
 import os
+import pathlib
 import statistics
 import sys
 
@@ -372,5 +378,28 @@ def main():
               + "; ".join(f"{part} {before}/{after}" for part, before, after in state["loads"]))
 
 
+# The table in bench/README.md stands between these two lines; the prose around them is kept.
+TABLE_START = "<!-- bench/report.py writes the table below from the last run: not edited by hand -->"
+TABLE_END = "<!-- end of the table bench/report.py writes -->"
+
+
+def write_table(readme, table):
+    """Replaces what stands between the markers in README with TABLE; the rest stays as it is."""
+    text = readme.read_text(encoding="utf-8")
+    start, end = text.find(TABLE_START), text.find(TABLE_END)
+    if start < 0 or end < start or text.count(TABLE_START) != 1 or text.count(TABLE_END) != 1:
+        raise SystemExit(f"report.py: {readme} needs one line {TABLE_START!r} and, after it, one {TABLE_END!r}")
+    updated = f"{text[:start + len(TABLE_START)]}\n\n{table.strip()}\n\n{text[end:]}"
+    if updated != text:
+        readme.write_text(updated, encoding="utf-8")
+
+
 if __name__ == "__main__":
-    main()
+    if "--readme" in sys.argv[2:]:
+        readme = pathlib.Path(sys.argv[sys.argv.index("--readme") + 1])
+        with contextlib.redirect_stdout(io.StringIO()) as table:
+            main()
+        print(table.getvalue(), end="")
+        write_table(readme, table.getvalue())
+    else:
+        main()

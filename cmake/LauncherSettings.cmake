@@ -4,7 +4,7 @@ set(LAUNCHER_WEB_HOST "launcher.tarvel.invalid" CACHE STRING
   "Host of the statistics and update feeds (a reserved .invalid name contacts no one)")
 # Empty takes the built-in key: in a release the development placeholder below, whose secret key
 # was discarded (no package can be signed for it); in a build with test hooks a key pair made at
-# configure time (see below). A release is built with the maker's own public key (see the README).
+# configure time (see below). A release is built with the maker's own key (docs/releasing.md).
 set(LAUNCHER_UPDATE_PUBKEY "" CACHE STRING
   "Base64 of the minisign public-key file that update packages are verified against (empty: built-in)")
 set(LAUNCHER_DEVELOPMENT_PUBKEY

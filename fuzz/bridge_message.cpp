@@ -4,7 +4,7 @@
 #include "bridge/bridge.hpp"
 #include "bridge/message.hpp"
 #include "bridge/scope_checks.hpp"
-#include "commands/connect_args.hpp"
+#include "commands/connect_command.hpp"
 #include "config/permission_set.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"

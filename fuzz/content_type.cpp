@@ -2,7 +2,6 @@
 // its bytes, and SVG by its name alone.
 #include "assets/content_type.hpp"
 
-#include "assets/content_sniffing.hpp"
 #include "fuzz_check.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/cookie_folder.hpp"
 
-#include "platform/known_folders.hpp"
+#include "platform/files.hpp"
 
 namespace launcher::app {
 

@@ -1,7 +1,7 @@
 #include "assets/asset_server.hpp"
 
 #include "assets/asset_lookup.hpp"
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 namespace launcher::assets {
 namespace {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace launcher::bridge {
 
@@ -19,10 +20,15 @@ using Command = std::function<void(const Payload& payload, const Responder& resp
 class CommandTable {
 public:
     // Adds `command` under `name`; false when the name is taken or there is no command.
-    [[nodiscard]] bool add(std::string name, Command command);
+    [[nodiscard]] bool add(std::string name, Command command) {
+        return command != nullptr && m_commands.emplace(std::move(name), std::move(command)).second;
+    }
 
     // The command called exactly `name` (case included), or nothing.
-    const Command* find(std::string_view name) const;
+    const Command* find(std::string_view name) const {
+        const auto found = m_commands.find(name);
+        return found == m_commands.end() ? nullptr : &found->second;
+    }
 
 private:
     std::map<std::string, Command, std::less<>> m_commands;

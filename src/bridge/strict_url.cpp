@@ -1,7 +1,6 @@
 #include "bridge/strict_url.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/hex_digit.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "bridge/url_pattern.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 

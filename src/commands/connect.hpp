@@ -2,7 +2,7 @@
 // settings, then starts the client's updater.
 #pragma once
 
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "platform/registry.hpp"
 
 #include <cstdint>

@@ -1,9 +1,22 @@
 #include "commands/connect_command.hpp"
 
+#include "bridge/arguments.hpp"
 #include "commands/connect.hpp"
-#include "commands/connect_args.hpp"
 
 namespace launcher::commands {
+
+std::expected<ConnectArgs, std::string> decodeConnectArgs(const bridge::Payload& payload) {
+    auto ip = bridge::readArg<std::string>(payload, {.command = connectCommandName, .key = "ip"});
+    if (!ip) {
+        return std::unexpected(std::move(ip.error()));
+    }
+    auto port =
+        bridge::readOptionalArg<std::uint16_t>(payload, {.command = connectCommandName, .key = "port"});
+    if (!port) {
+        return std::unexpected(std::move(port.error()));
+    }
+    return ConnectArgs{.ip = std::move(*ip), .port = *port};
+}
 
 bridge::Command connectCommand(std::shared_ptr<platform::Registry> registry,
                                std::shared_ptr<platform::ProcessStarter> starter) {

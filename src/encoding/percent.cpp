@@ -1,7 +1,6 @@
 #include "encoding/percent.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/hex_digit.hpp"
+#include "encoding/text.hpp"
 
 namespace launcher::encoding {
 

@@ -1,10 +1,12 @@
-// UTF-8 (RFC 3629): one reader of sequences, and the checks, repairs and writing built on it.
+// UTF-8 (RFC 3629): one reader of sequences, the checks, repairs and writing built on it, and
+// file-system paths as UTF-8 text.
 // Well-formed means what the Unicode standard means: no overlong forms, no encoded surrogates and
 // nothing past U+10FFFF.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,10 @@ enum class InvalidUtf8 : std::uint8_t {
 
 // The text with its well-formed sequences kept as they are and everything else replaced.
 std::string repairUtf8(std::string_view bytes, InvalidUtf8 policy);
+
+// File-system paths as UTF-8 text and back, the same on every system: a narrow std::filesystem::path
+// is in the ANSI code page on Windows, these are always UTF-8.
+std::string pathToUtf8(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view text);
 
 } // namespace launcher::encoding

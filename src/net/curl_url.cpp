@@ -1,6 +1,6 @@
 #include "net/curl_url.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <charconv>

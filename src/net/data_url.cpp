@@ -1,8 +1,8 @@
 #include "net/data_url.hpp"
 
-#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
 #include "encoding/percent.hpp"
+#include "encoding/text.hpp"
 #include "net/http_header.hpp"
 
 #include <algorithm>
@@ -32,8 +32,8 @@ std::optional<Bytes> forgivingBase64Decode(std::string input) {
 
 // Whether the type ends in ";", any spaces, and "base64" in any case; if so, strips that part.
 bool takeBase64Marker(std::string& mimeType) {
-    if (mimeType.size() < 6 ||
-        !encoding::equalsIgnoringAsciiCase(std::string_view(mimeType).substr(mimeType.size() - 6), "base64")) {
+    if (mimeType.size() < 6 || !encoding::equalsIgnoringAsciiCase(
+                                   std::string_view(mimeType).substr(mimeType.size() - 6), "base64")) {
         return false;
     }
     std::string_view rest = std::string_view(mimeType).substr(0, mimeType.size() - 6);

@@ -1,6 +1,6 @@
 #include "net/fetch_headers.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +39,8 @@ bool namesForbiddenMethod(std::string_view value) {
     while (true) {
         const auto comma = value.find(',');
         const std::string_view method = trimHeaderValue(value.substr(0, comma));
-        if (encoding::equalsIgnoringAsciiCase(method, "CONNECT") || encoding::equalsIgnoringAsciiCase(method, "TRACE") ||
+        if (encoding::equalsIgnoringAsciiCase(method, "CONNECT") ||
+            encoding::equalsIgnoringAsciiCase(method, "TRACE") ||
             encoding::equalsIgnoringAsciiCase(method, "TRACK")) {
             return true;
         }
@@ -53,11 +54,14 @@ bool namesForbiddenMethod(std::string_view value) {
 } // namespace
 
 bool isForbiddenRequestHeader(std::string_view name, std::string_view value) {
-    const auto is = [name](std::string_view forbidden) { return encoding::equalsIgnoringAsciiCase(name, forbidden); };
+    const auto is = [name](std::string_view forbidden) {
+        return encoding::equalsIgnoringAsciiCase(name, forbidden);
+    };
     if (std::ranges::any_of(forbiddenNames, is)) {
         return true;
     }
-    if (encoding::startsWithIgnoringAsciiCase(name, "Proxy-") || encoding::startsWithIgnoringAsciiCase(name, "Sec-")) {
+    if (encoding::startsWithIgnoringAsciiCase(name, "Proxy-") ||
+        encoding::startsWithIgnoringAsciiCase(name, "Sec-")) {
         return true;
     }
     return std::ranges::any_of(methodOverrideNames, is) && namesForbiddenMethod(value);

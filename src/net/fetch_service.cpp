@@ -1,12 +1,12 @@
 #include "net/fetch_service.hpp"
 
 #include "build_settings.hpp"
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
+#include "net/curl_url.hpp"
 #include "net/data_url.hpp"
 #include "net/fetch_headers.hpp"
 #include "net/reason_phrase.hpp"
 #include "net/response_body.hpp"
-#include "net/curl_url.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
 #include "net/http_client.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
-#include "platform/private_file.hpp"
-#include "platform/standard_output.hpp"
-#include "runtime/thread_name.hpp"
+#include "platform/files.hpp"
+#include "platform/standard_streams.hpp"
+#include "runtime/threads.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,7 @@
+// Header text without a client: names, values and the Content-Length reader.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +26,9 @@ std::string_view trimHeaderValue(std::string_view value);
 
 // The first value of a header, by name in any case.
 std::optional<std::string_view> findHeader(const HeaderList& headers, std::string_view name);
+
+// Reads a Content-Length header value: visible ASCII (tabs allowed) holding an unsigned decimal
+// number that fits in 64 bits, with an optional leading "+". Anything else gives no length.
+std::optional<std::uint64_t> parseContentLength(std::string_view value);
 
 } // namespace launcher::net

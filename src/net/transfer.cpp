@@ -1,10 +1,10 @@
 #include "net/transfer.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/text.hpp"
+#include "encoding/utf8.hpp"
 #include "net/curl_url.hpp"
-#include "platform/standard_output.hpp"
-#include "platform/system_proxy.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <algorithm>
 #include <exception>

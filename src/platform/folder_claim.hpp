@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace launcher::platform {
@@ -20,11 +21,17 @@ public:
     // is held, no run can claim it anew, and the sweep may remove it (releasing the claim afterwards).
     static std::optional<FolderClaim> claimAbandoned(const std::filesystem::path& folder);
 
-    FolderClaim(FolderClaim&& other) noexcept;
-    FolderClaim& operator=(FolderClaim&& other) noexcept;
+    FolderClaim(FolderClaim&& other) noexcept : m_handle(std::exchange(other.m_handle, -1)) {}
+    FolderClaim& operator=(FolderClaim&& other) noexcept {
+        if (this != &other) {
+            release();
+            m_handle = std::exchange(other.m_handle, -1);
+        }
+        return *this;
+    }
     FolderClaim(const FolderClaim&) = delete;
     FolderClaim& operator=(const FolderClaim&) = delete;
-    ~FolderClaim();
+    ~FolderClaim() { release(); }
 
     // The names of the folder's entries, read through the claim (on Windows a sweep's claim keeps
     // even its holder from listing the folder otherwise); nothing when it cannot be listed.

@@ -104,8 +104,8 @@ private:
     RegistryKey m_key;
 };
 
-// The current user's registry of this system (on Linux: the prefix named by $WINEPREFIX, else
-// ~/.wine, looked up now).
+// The current user's registry of this system. On Linux: the user hive of the prefix the client is
+// installed in (posix/client_prefix.hpp), looked up whenever a key is opened while none is open.
 std::unique_ptr<Registry> makeSystemRegistry();
 
 } // namespace launcher::platform

@@ -38,7 +38,8 @@ struct LineWriterThread::State {
     }
 };
 
-LineWriterThread::LineWriterThread(Sink sink, std::size_t maxQueuedBytes) : m_state(std::make_shared<State>()) {
+LineWriterThread::LineWriterThread(Sink sink, std::size_t maxQueuedBytes)
+    : m_state(std::make_shared<State>()) {
     m_state->sink = std::move(sink);
     m_state->maxQueuedBytes = maxQueuedBytes;
 }

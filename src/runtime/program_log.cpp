@@ -1,6 +1,6 @@
 #include "runtime/program_log.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "runtime/line_writer_thread.hpp"
 #include "runtime/log_file.hpp"
 

@@ -4,7 +4,7 @@
 // program, and lines beyond the queue's bound are dropped. Secrets never reach the file.
 #pragma once
 
-#include "platform/standard_output.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -13,7 +13,7 @@
 
 namespace launcher::runtime {
 
-// From now on every line printed through platform/standard_output.hpp is copied to `file`
+// From now on every line printed through platform/standard_streams.hpp is copied to `file`
 // (bounded as LogFile). Call it once at start-up, before other threads print.
 void startProgramLog(std::filesystem::path file);
 

@@ -1,7 +1,7 @@
 #include "runtime/worker_pool.hpp"
 
-#include "platform/standard_output.hpp"
-#include "runtime/thread_name.hpp"
+#include "platform/standard_streams.hpp"
+#include "runtime/threads.hpp"
 
 #include <exception>
 #include <string>

@@ -75,8 +75,11 @@ inline constexpr std::string_view pageEventPrefix = "tarvel:";
 // Sends the host event `name` with the JSON value `detailJson` to the page of the window
 // `windowLabel`, where a CustomEvent "tarvel:<name>" with that detail is dispatched on `window` (the
 // injected script's `listen` subscribes to it). Only the top frame gets it, and only while it shows
-// the program's own origin; without such a page, or without the window, the event is dropped.
-// Main thread only; other threads go through runtime::postToMainThread.
+// the program's own origin. Without the window the event is dropped; WebKitGTK, which runs the
+// dispatch as a script of the document being loaded, drops it too when the page is elsewhere, while
+// WebView2 keeps it for a document that has not loaded yet (PageEventQueue) and sends it once one
+// on the program's own origin has. Main thread only; other threads go through
+// runtime::postToMainThread.
 void sendPageEvent(std::string_view windowLabel, std::string_view name, std::string_view detailJson);
 
 // Runs the event loop until the last window has closed. Returns the process exit status.

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::string_view markerPrefix = "TARVEL_BUNDLE_TYPE=";
 
-constexpr std::array<BundleType, 7> allKinds = {
-    BundleType::Deb,  BundleType::Rpm, BundleType::AppImage, BundleType::Msi,
-    BundleType::Nsis, BundleType::App, BundleType::Unknown};
+constexpr std::array<BundleType, 7> allKinds = {BundleType::Deb,    BundleType::Rpm,  BundleType::AppImage,
+                                                BundleType::Msi,    BundleType::Nsis, BundleType::App,
+                                                BundleType::Unknown};
 
 // The 27 bytes a marker naming `kind` holds. Built at run time so that this code carries no
 // second copy of a whole marker for the stamping search to trip over.

@@ -28,9 +28,6 @@ BundleType bundleTypeFromName(std::string_view name);
 // none of the six kinds is unknown.
 BundleType bundleTypeFromMarker(std::span<const char, bundleMarkerSize> marker);
 
-// The marker of this executable.
-BundleType bundleType();
-
 // The packaging step: rewrites the one marker found in `binary` to name `kind`. Fails when the
 // binary holds no marker or more than one.
 std::expected<void, std::string> stampBundleType(std::span<char> binary, BundleType kind);

@@ -2,7 +2,6 @@
 
 #include "encoding/utf16.hpp"
 #include "encoding/utf8.hpp"
-#include "encoding/utf8_path.hpp"
 
 namespace launcher::update {
 

@@ -1,7 +1,7 @@
 // The last step of an update: the application's exit clean-up, the installer start, the exit.
 #pragma once
 
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "update/archive_extractor.hpp"
 #include "update/installer_preparation.hpp"
 #include "update/updater_error.hpp"

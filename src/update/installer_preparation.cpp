@@ -1,6 +1,6 @@
 #include "update/installer_preparation.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "update/file_removal.hpp"
 #include "update/package_format.hpp"
 

@@ -1,7 +1,7 @@
 #include "update/leftovers.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/text.hpp"
+#include "encoding/utf8.hpp"
 #include "platform/folder_claim.hpp"
 
 #include <algorithm>

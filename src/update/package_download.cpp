@@ -1,9 +1,9 @@
 #include "update/package_download.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/utf8_path.hpp"
-#include "net/content_length.hpp"
-#include "platform/mapped_file.hpp"
+#include "encoding/text.hpp"
+#include "encoding/utf8.hpp"
+#include "net/http_header.hpp"
+#include "platform/files.hpp"
 #include "update/file_removal.hpp"
 #include "update/installer_preparation.hpp"
 #include "update/package_verifier.hpp"

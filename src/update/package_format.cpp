@@ -1,6 +1,6 @@
 #include "update/package_format.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "update/self_updater.hpp"
 
-#include "update/target.hpp"
+#include "update/this_build.hpp"
 
 namespace launcher::update {
 

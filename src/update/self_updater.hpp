@@ -3,7 +3,7 @@
 
 #include "net/http_header.hpp"
 #include "update/bundle_type.hpp"
-#include "update/feed_address.hpp"
+#include "update/feed_url.hpp"
 #include "update/manifest.hpp"
 #include "update/platform_selection.hpp"
 #include "update/updater_error.hpp"

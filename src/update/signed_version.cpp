@@ -1,6 +1,6 @@
 #include "update/signed_version.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "update/version.hpp"
 
 namespace launcher::update {

@@ -1,7 +1,7 @@
 #include "update/transfer_rules.hpp"
 
 #include "build_settings.hpp"
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "net/reason_phrase.hpp"
 
 #include <algorithm>

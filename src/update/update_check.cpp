@@ -1,6 +1,6 @@
 #include "update/update_check.hpp"
 
-#include "update/feed_address.hpp"
+#include "update/feed_url.hpp"
 #include "update/release_search.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/updater_request.hpp"

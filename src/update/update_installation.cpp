@@ -2,9 +2,8 @@
 
 #include "build_settings.hpp"
 #include "platform/environment.hpp"
-#include "platform/folder_access.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/process_exit.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "update/zip_extractor.hpp"
 
 namespace launcher::update {

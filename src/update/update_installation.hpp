@@ -5,10 +5,9 @@
 // win32/install_update.cpp).
 #pragma once
 
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "update/archive_extractor.hpp"
 #include "update/downloaded_package.hpp"
-#include "update/program_start.hpp"
 #include "update/self_updater.hpp"
 #include "update/updater_error.hpp"
 
@@ -16,10 +15,30 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace launcher::update {
+
+// The new version of the program after a Linux update, watched until it has shown its window (it
+// then removes the previous version kept beside it).
+class StartedProgram {
+public:
+    virtual ~StartedProgram() = default;
+    // Its exit status once it has ended; nothing while it runs. Does not wait.
+    virtual std::optional<int> ended() = 0;
+};
+
+// Starts `program` with `arguments` (argv[1...], bytes as they are); the error says why it could
+// not be started.
+using ProgramStarter = std::function<std::expected<std::unique_ptr<StartedProgram>, std::string>(
+    const std::filesystem::path& program, const std::vector<std::string>& arguments)>;
+
+// Linux: a child process of ours with this process's environment. Windows: none (the installer
+// starts the new version itself).
+ProgramStarter systemProgramStarter();
 
 struct InstallServices {
     platform::ProcessStarter& starter;

@@ -1,9 +1,7 @@
 #include "update/update_task.hpp"
 
-#include "encoding/utf8_path.hpp"
-#include "platform/folder_claim.hpp"
+#include "update/download_stage.hpp"
 #include "update/file_removal.hpp"
-#include "update/installer_preparation.hpp"
 #include "update/leftovers.hpp"
 #include "update/package_download.hpp"
 #include "update/progress_throttle.hpp"
@@ -11,13 +9,10 @@
 #include "update/update_check.hpp"
 #include "update/updater_settings.hpp"
 
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 namespace launcher::update {
@@ -49,133 +44,6 @@ struct TaskState {
         show({UpdatePhase::Failed, downloaded, std::nullopt});
         failAt(place, std::move(error));
     }
-};
-
-// The update's own folder in the user's temporary directory, where the package is written, claimed
-// for this run until its task ends, so that no other run's start takes it for abandoned.
-struct UpdateFolder {
-    UpdateFolder(std::filesystem::path made, platform::FolderClaim held)
-        : path(std::move(made)), claim(std::move(held)) {}
-
-    std::filesystem::path path;
-    platform::FolderClaim claim;
-
-    // The claim goes first: on Windows its holder cannot remove the folder either. True when the
-    // folder is gone.
-    bool discardIfEmpty() {
-        claim.release();
-        discardEmptyFolder(path);
-        std::error_code unknown;
-        return !std::filesystem::exists(path, unknown) && !unknown;
-    }
-};
-
-std::expected<std::shared_ptr<UpdateFolder>, UpdaterError> updateFolder(const AvailableUpdate& update,
-                                                                        const InstallServices& services) {
-    auto tempDir = services.temporaryDirectory();
-    if (!tempDir) {
-        return std::unexpected(
-            UpdaterError{UpdaterErrorKind::Io, "no temporary directory: " + tempDir.error()});
-    }
-    // A folder another run's sweep took before it was claimed is left to that sweep.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        auto folder = createUpdaterFolder(*tempDir, update.appName, update.version);
-        if (!folder) {
-            return std::unexpected(std::move(folder.error()));
-        }
-        if (auto claim = platform::FolderClaim::claimNew(*folder)) {
-            return std::make_shared<UpdateFolder>(std::move(*folder), std::move(*claim));
-        }
-    }
-    return std::unexpected(UpdaterError{UpdaterErrorKind::Io,
-                                        "failed to claim a new folder in " + encoding::pathToUtf8(*tempDir)});
-}
-
-// Where a download stands, between its completion and the application's exit, whichever comes
-// first. The exit abandons a download under way and removes what it wrote before it returns; it
-// waits for an installation under way, bounded, since stopping it midway would leave its files
-// behind. The folder is removed under the lock, by one of the two at a time: two removals of one
-// folder at once can both fail on Windows, where a folder another thread is looking into is only
-// marked for deletion.
-class DownloadStage {
-public:
-    explicit DownloadStage(std::shared_ptr<UpdateFolder> folder) : m_folder(std::move(folder)) {}
-
-    // Once downloadPackage has returned: from here on the exit can abandon the download.
-    void started(AbandonDownload abandon) {
-        {
-            const std::scoped_lock lock(m_mutex);
-            m_abandon = std::move(abandon);
-        }
-        m_changed.notify_all();
-    }
-
-    // From the completion of a whole package: false when the application's end came first.
-    bool beginInstalling() {
-        const std::scoped_lock lock(m_mutex);
-        if (m_stage != Stage::Downloading) {
-            return false;
-        }
-        m_stage = Stage::Installing;
-        m_installer = std::this_thread::get_id();
-        return true;
-    }
-
-    // From the completion of a download that failed or was abandoned, once it has removed its file:
-    // the folder goes, unless the exit has removed it already.
-    void failed() {
-        {
-            const std::scoped_lock lock(m_mutex);
-            if (m_stage == Stage::Downloading || m_folderLeft) {
-                m_folderLeft = !m_folder->discardIfEmpty();
-            }
-            m_stage = Stage::Ended;
-        }
-        m_changed.notify_all();
-    }
-
-    // After the installation: a failed one leaves what it made (a ZIP's files); an empty folder goes.
-    void installed(const std::expected<void, UpdaterError>& outcome) {
-        {
-            const std::scoped_lock lock(m_mutex);
-            if (!outcome) {
-                m_folder->discardIfEmpty();
-            }
-            m_stage = Stage::Ended;
-        }
-        m_changed.notify_all();
-    }
-
-    // The exit clean-up's step, added before the download starts. It waits for downloadPackage to
-    // hand over its abandon (which never waits for the network). An installation under way
-    // elsewhere is waited for, at most `bound`; the installation's own hand-over, which runs the
-    // clean-up too, is not.
-    void endForExit(std::chrono::milliseconds bound) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_abandon || m_stage != Stage::Downloading; });
-        if (m_stage == Stage::Downloading) {
-            m_stage = Stage::Ended;
-            (*m_abandon)(); // removes the file
-            m_folderLeft = !m_folder->discardIfEmpty();
-            return;
-        }
-        if (m_stage == Stage::Installing && m_installer != std::this_thread::get_id()) {
-            m_changed.wait_for(lock, bound, [this] { return m_stage == Stage::Ended; });
-        }
-    }
-
-private:
-    enum class Stage : std::uint8_t { Downloading, Installing, Ended };
-
-    const std::shared_ptr<UpdateFolder> m_folder;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    Stage m_stage = Stage::Downloading;
-    std::thread::id m_installer;
-    std::optional<AbandonDownload> m_abandon;
-    // The exit could not remove the folder (on Windows a package still being verified cannot be
-    // removed); the download's completion does, once it has let go of the file.
-    bool m_folderLeft = false;
 };
 
 // The longest an installation lasts: the new version's start, and the replacement before it.

@@ -1,6 +1,6 @@
 #include "update/version.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "update/zip_extractor.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/text.hpp"
+#include "encoding/utf8.hpp"
 #include "update/archive_entries.hpp"
 #include "update/archive_names.hpp"
 

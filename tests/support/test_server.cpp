@@ -1,7 +1,7 @@
 #include "support/test_server.hpp"
 
-#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
+#include "encoding/text.hpp"
 
 #include <fstream>
 

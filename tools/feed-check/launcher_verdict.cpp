@@ -5,7 +5,7 @@
 #include "update/package_download.hpp"
 #include "update/package_format.hpp"
 #include "update/posix/executable_archive.hpp"
-#include "update/target.hpp"
+#include "update/this_build.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_check.hpp"
 #include "update/update_task.hpp"

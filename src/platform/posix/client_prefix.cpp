@@ -1,6 +1,6 @@
 #include "platform/posix/client_prefix.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "platform/posix/hive_file.hpp"
 #include "platform/posix/home_folder.hpp"
 #include "platform/posix/spawn.hpp"

@@ -27,4 +27,8 @@ void setEnvironmentVariable(std::string_view name, const std::optional<std::stri
     }
 }
 
+std::optional<ProxySetting> systemProxyFor(std::string_view) {
+    return std::nullopt;
+}
+
 } // namespace launcher::platform

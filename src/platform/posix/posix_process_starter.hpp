@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/posix/wine_prefix.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 
 namespace launcher::platform {
 

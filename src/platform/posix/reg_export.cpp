@@ -1,7 +1,6 @@
 #include "platform/posix/reg_export.hpp"
 
-#include "encoding/ascii_case.hpp"
-#include "encoding/hex_digit.hpp"
+#include "encoding/text.hpp"
 
 #include <optional>
 
@@ -166,7 +165,8 @@ std::expected<std::vector<HiveValue>, std::string> parseRegExport(std::string_vi
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::u16string_view line = lines[i];
         if (line.starts_with(u'[')) {
-            inSection = line.ends_with(u']') && encoding::equalsIgnoringAsciiCase(line.substr(1, line.size() - 2), keyName);
+            inSection = line.ends_with(u']') &&
+                        encoding::equalsIgnoringAsciiCase(line.substr(1, line.size() - 2), keyName);
             continue;
         }
         if (!inSection || line.empty()) {

@@ -1,6 +1,6 @@
 #include "platform/posix/spawn.hpp"
 
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -46,7 +46,7 @@ std::optional<std::string> findExecutable(std::string_view name, std::string_vie
 
 // The user's environment with `overrides` ("NAME=value") put in place of, or next to, the entries
 // of the same names: this process's, except that each variable the launcher set for itself
-// (launcher_environment.hpp) has the user's own value again, or is absent. Every program the
+// (platform/environment.hpp) has the user's own value again, or is absent. Every program the
 // launcher starts gets its environment from here.
 std::vector<std::string> environmentWith(const std::vector<std::string>& overrides);
 

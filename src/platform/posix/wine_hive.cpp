@@ -1,6 +1,6 @@
 #include "platform/posix/wine_hive.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "platform/posix/wine_hive_text.hpp"
 
-#include "encoding/hex_digit.hpp"
+#include "encoding/text.hpp"
 #include "encoding/utf16.hpp"
 #include "encoding/utf8.hpp"
 

@@ -1,7 +1,7 @@
 #include "platform/posix/wine_reg_tool.hpp"
 
 #include "encoding/utf16.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files.hpp"
 #include "platform/posix/hive_file.hpp"
 #include "platform/posix/reg_export.hpp"
 #include "platform/posix/spawn.hpp"

@@ -1,6 +1,6 @@
 #include "platform/posix/wine_registry.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 #include "platform/posix/client_prefix.hpp"
 #include "platform/posix/fault_point.hpp"
 

@@ -12,8 +12,7 @@ namespace launcher::platform::win32 {
 // `Interfaces` are the interfaces the object implements (each derived from IUnknown); the object
 // answers QueryInterface for each of them and for IUnknown, and asks `queryOther` about any other
 // identifier. Made with `new`, it deletes itself when the last reference goes.
-template <typename... Interfaces>
-class ComObject : public Interfaces... {
+template <typename... Interfaces> class ComObject : public Interfaces... {
 public:
     ComObject() = default;
     ComObject(const ComObject&) = delete;
@@ -27,7 +26,8 @@ public:
         if (id == __uuidof(IUnknown)) {
             *object = static_cast<IUnknown*>(static_cast<FirstInterface*>(this));
         } else {
-            ((id == __uuidof(Interfaces) && *object == nullptr ? (*object = static_cast<Interfaces*>(this)) : nullptr),
+            ((id == __uuidof(Interfaces) && *object == nullptr ? (*object = static_cast<Interfaces*>(this))
+                                                               : nullptr),
              ...);
         }
         if (*object == nullptr) {
@@ -56,8 +56,7 @@ protected:
     virtual void* queryOther(REFIID) { return nullptr; }
 
 private:
-    template <typename First, typename...>
-    struct First_ {
+    template <typename First, typename...> struct First_ {
         using Type = First;
     };
     using FirstInterface = typename First_<Interfaces...>::Type;
@@ -81,8 +80,7 @@ private:
 };
 
 // A new handler, owned by the returned pointer.
-template <typename Interface, typename Function>
-ComPointer<Interface> makeHandler(Function function) {
+template <typename Interface, typename Function> ComPointer<Interface> makeHandler(Function function) {
     return ComPointer<Interface>::adopt(new Handler<Interface, Function>(std::move(function)));
 }
 

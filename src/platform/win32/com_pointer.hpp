@@ -6,8 +6,7 @@
 
 namespace launcher::platform::win32 {
 
-template <typename Interface>
-class ComPointer {
+template <typename Interface> class ComPointer {
 public:
     ComPointer() = default;
     ComPointer(const ComPointer& other) : m_pointer(other.m_pointer) {
@@ -37,8 +36,7 @@ public:
     }
 
     // Another interface of the same object, or null.
-    template <typename Other>
-    ComPointer<Other> query() const {
+    template <typename Other> ComPointer<Other> query() const {
         Other* other = nullptr;
         if (m_pointer != nullptr) {
             m_pointer->QueryInterface(__uuidof(Other), reinterpret_cast<void**>(&other));

@@ -1,6 +1,6 @@
 #include "platform/win32/proxy_list.hpp"
 
-#include "encoding/ascii_case.hpp"
+#include "encoding/text.hpp"
 
 #include <string>
 #include <vector>
@@ -28,7 +28,8 @@ std::optional<std::string> addressRange(std::string_view entry) {
     for (std::string_view rest = octets; !rest.empty();) {
         const auto dot = rest.find('.');
         const std::string_view octet = rest.substr(0, dot);
-        if (octet.empty() || octet.size() > 3 || octet.find_first_not_of("0123456789") != std::string_view::npos) {
+        if (octet.empty() || octet.size() > 3 ||
+            octet.find_first_not_of("0123456789") != std::string_view::npos) {
             return std::nullopt;
         }
         ++count;

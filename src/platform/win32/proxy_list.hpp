@@ -2,7 +2,7 @@
 // tested on its own.
 #pragma once
 
-#include "platform/system_proxy.hpp"
+#include "platform/environment.hpp"
 
 #include <optional>
 #include <string_view>

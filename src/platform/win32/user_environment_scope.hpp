@@ -1,10 +1,10 @@
 // The user's environment in this process for the length of one start: the Windows shell gives a
 // program it starts (ShellExecuteW) a copy of ours and takes no other. While a scope lives, each
-// variable the launcher set for itself (launcher_environment.hpp) has the user's own value again,
+// variable the launcher set for itself (environment.hpp) has the user's own value again,
 // or is absent; starts wait for each other meanwhile.
 #pragma once
 
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 
 #include <mutex>
 #include <vector>

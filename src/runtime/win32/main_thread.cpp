@@ -26,7 +26,8 @@ public:
 
     void post(std::function<void()> work) const {
         auto* queued = new std::function<void()>(std::move(work));
-        if (m_window == nullptr || !PostMessageW(m_window, runWorkMessage, 0, reinterpret_cast<LPARAM>(queued))) {
+        if (m_window == nullptr ||
+            !PostMessageW(m_window, runWorkMessage, 0, reinterpret_cast<LPARAM>(queued))) {
             delete queued; // no loop will ever run it
         }
     }
@@ -34,7 +35,8 @@ public:
 private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == runWorkMessage) {
-            const std::unique_ptr<std::function<void()>> work(reinterpret_cast<std::function<void()>*>(lParam));
+            const std::unique_ptr<std::function<void()>> work(
+                reinterpret_cast<std::function<void()>*>(lParam));
             (*work)();
             return 0;
         }

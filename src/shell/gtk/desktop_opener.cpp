@@ -1,4 +1,4 @@
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 #include "shell/shell.hpp"
 
 #include <gio/gio.h>

@@ -1,11 +1,45 @@
 #include "shell/gtk/engine_settings.hpp"
 
-#include "platform/launcher_environment.hpp"
-#include "shell/gtk/engine_choice.hpp"
+#include "build_settings.hpp"
+#include "platform/environment.hpp"
+
+#include <cstdlib>
+#include <string_view>
 
 namespace launcher::shell::gtk {
 
 namespace {
+
+// The launcher's engine choices one by one, so that the benchmarks can measure each of them.
+enum class EngineChoice {
+    NoDmabufRenderer,
+    NamedRenderDevice,
+    NoScriptJit,
+};
+
+// Whether this run makes `choice` (false: it leaves the engine's default). Only a test build lets a
+// run leave choices at the defaults: LAUNCHER_TEST_ENGINE_DEFAULTS, a comma-separated list of
+// "dmabuf-renderer", "render-device" and "script-jit".
+bool engineChoiceMade(EngineChoice choice) {
+    if constexpr (build::testHooks) {
+        const char* defaults = std::getenv("LAUNCHER_TEST_ENGINE_DEFAULTS");
+        if (defaults == nullptr) {
+            return true;
+        }
+        const std::string_view name = choice == EngineChoice::NoDmabufRenderer    ? "dmabuf-renderer"
+                                      : choice == EngineChoice::NamedRenderDevice ? "render-device"
+                                                                                  : "script-jit";
+        std::string_view rest = defaults;
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            if (rest.substr(0, comma) == name) {
+                return false;
+            }
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+    }
+    return true;
+}
 
 // A value the user set is kept; programs the launcher starts get the user's environment back.
 void setUnlessSet(const char* name, const char* value) {

@@ -1,6 +1,5 @@
 #include "build_settings.hpp"
 #include "shell/gtk/asset_scheme.hpp"
-#include "shell/gtk/automation.hpp"
 #include "shell/gtk/engine_settings.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/navigation_guard.hpp"
@@ -9,6 +8,7 @@
 #include "shell/shell.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <memory>
@@ -52,6 +52,39 @@ WebKitWebContext* makeContext(const LauncherConfig& config) {
     // page, keeps no memory cache: the scripts and fonts the page preloads are dropped before use
     // and asked for a second time, which delays the first paint by about a fifth.
     return context;
+}
+
+// WebDriver automation of the real window, which only a test build allows: whether WebKitWebDriver
+// drives this run (LAUNCHER_TEST_WEBDRIVER=1).
+bool automationRequested() {
+    if constexpr (build::testHooks) {
+        const char* value = std::getenv("LAUNCHER_TEST_WEBDRIVER");
+        return value != nullptr && std::string_view(value) == "1";
+    }
+    return false;
+}
+
+// Allows automation on the context and hands `view` to each automation session that asks for one.
+void enableAutomation(WebKitWebContext* context, WebKitWebView* view) {
+    if constexpr (build::testHooks) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(
+            context, "automation-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer viewData) {
+                g_signal_connect(session, "create-web-view",
+                                 G_CALLBACK(+[](WebKitAutomationSession*, gpointer data) {
+                                     return static_cast<WebKitWebView*>(data);
+                                 }),
+                                 viewData);
+            }),
+            view);
+        // Deleting the session closes the view; end the window with it, or the driver reports "no
+        // such window".
+        g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView* closing, gpointer) {
+                             gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(closing)));
+                         }),
+                         nullptr);
+    }
 }
 
 std::string startUrl(const LauncherConfig& config) {

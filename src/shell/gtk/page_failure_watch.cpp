@@ -1,6 +1,6 @@
 #include "shell/gtk/page_failure_watch.hpp"
 
-#include "platform/standard_output.hpp"
+#include "platform/standard_streams.hpp"
 #include "shell/page_failure_policy.hpp"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "shell/win32/player_message.hpp"
 
 #include "build_settings.hpp"
-#include "platform/standard_output.hpp"
+#include "platform/standard_streams.hpp"
 #include "platform/win32/wide_text.hpp"
 
 #include <windows.h>

@@ -19,6 +19,9 @@ namespace launcher::shell::win32 {
 
 using platform::win32::ComPointer;
 
+// Takes a string the runtime handed out (CoTaskMemAlloc), frees it and answers it as UTF-8.
+std::string takeRuntimeText(LPWSTR text);
+
 // The page's default background: transparent, so that the window's rounded corners show what lies
 // behind the window. In a test build LAUNCHER_TEST_OPAQUE_BACKGROUND makes it opaque black.
 COREWEBVIEW2_COLOR pageBackground();
@@ -44,6 +47,7 @@ public:
 
 private:
     void configure();
+    // What the page asks of the view (web_view_requests.cpp).
     void serveAssets();
     void guardNavigation();
     void connectBridge();

@@ -80,4 +80,12 @@ const char* problemText(LoaderProblem problem) {
     return "";
 }
 
+const char* creationFailureText(HRESULT result) {
+    // What the runtime answers when it finds no installation.
+    if (result == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) {
+        return problemText(LoaderProblem::NoRuntime);
+    }
+    return cannotOpenWindowText;
+}
+
 } // namespace launcher::shell::win32

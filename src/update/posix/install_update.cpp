@@ -4,14 +4,15 @@
 // arguments, and the launcher ends once the new one has shown its window, or puts the old one back
 // when the new one cannot start. The update's folder with the archive is removed first, whatever
 // happens. A program whose folder it cannot write is left to the package manager.
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "platform/posix/file_replacement.hpp"
-#include "update/bundle_type.hpp"
+#include "platform/posix/spawn.hpp"
 #include "update/file_removal.hpp"
 #include "update/leftovers.hpp"
 #include "update/package_format.hpp"
 #include "update/posix/executable_archive.hpp"
 #include "update/posix/previous_version.hpp"
+#include "update/this_build.hpp"
 #include "update/transfer_rules.hpp"
 #include "update/update_installation.hpp"
 
@@ -37,11 +38,46 @@ std::optional<std::string> systemInstallNotice(const AvailableUpdate& update,
            encoding::pathToUtf8(update.executable) + " is not updated by the launcher)";
 }
 
+// The new version, a child process of ours.
+class ChildProgram final : public StartedProgram {
+public:
+    explicit ChildProgram(int pid) : m_pid(pid) {}
+
+    std::optional<int> ended() override {
+        if (!m_status) {
+            m_status = platform::childEnded(m_pid);
+        }
+        return m_status;
+    }
+
+private:
+    int m_pid;
+    std::optional<int> m_status;
+};
+
 } // namespace
 
 std::optional<std::string> updateLeftToSystem(const AvailableUpdate& update,
                                               const InstallServices& services) {
     return systemInstallNotice(update, services);
+}
+
+ProgramStarter systemProgramStarter() {
+    return [](const std::filesystem::path& program, const std::vector<std::string>& arguments)
+               -> std::expected<std::unique_ptr<StartedProgram>, std::string> {
+        const auto pid =
+            platform::startChild({program.string(), arguments, platform::environmentWith({}), {}});
+        if (!pid) {
+            std::error_code error;
+            if (pid.error() != platform::SpawnError::NotFound) {
+                return std::unexpected("the system could not start it");
+            }
+            // The file is there, and yet not found: its interpreter is missing.
+            return std::unexpected(std::filesystem::exists(program, error) ? "this system cannot run it"
+                                                                           : "the program was not found");
+        }
+        return std::make_unique<ChildProgram>(*pid);
+    };
 }
 
 namespace {

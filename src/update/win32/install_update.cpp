@@ -1,6 +1,7 @@
 // The Windows installation: the package is an installer (NSIS or MSI) or a ZIP holding one, in its
 // file in the update's folder in the user's temporary directory, and is started from there.
 #include "update/hand_over.hpp"
+#include "update/leftovers.hpp"
 #include "update/update_installation.hpp"
 
 namespace launcher::update {
@@ -9,6 +10,11 @@ namespace launcher::update {
 ProgramStarter systemProgramStarter() {
     return {};
 }
+
+// The launcher keeps no previous version and writes nothing beside its program.
+void releasePreviousVersion(const std::filesystem::path& /*executable*/) {}
+
+void removeAbandonedReplacementsOf(const std::filesystem::path& /*executable*/) {}
 
 std::optional<std::string> updateLeftToSystem(const AvailableUpdate& /*update*/,
                                               const InstallServices& /*services*/) {

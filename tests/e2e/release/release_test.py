@@ -6,7 +6,8 @@ from the compiler cache). Then: the Authenticode signatures of the installer, an
 and the uninstaller as an installation under Wine holds them, verify against the authority; the
 installer installs and uninstalls; feed-check accepts the output and refuses tampered copies of
 it with the launcher's own reports; settings that a launcher could not live with stop the release
-before anything is written, naming the setting, and no password appears anywhere.
+before anything is written, naming the setting, no password appears anywhere, and neither program
+holds a test hook.
 """
 
 import base64
@@ -173,6 +174,16 @@ class Release(unittest.TestCase):
             for file in list((work / "output").iterdir()) + list((work / "stage").rglob("*")):
                 if file.is_file():
                     self.assertNotIn(password.encode(), file.read_bytes(), file)
+
+    def test_the_programs_hold_no_test_hook(self):
+        # Every test hook reads a LAUNCHER_TEST_* variable; the WebDriver hook also names its
+        # signal, the engine-choice hook its choices. A release compiles each of them out.
+        markers = ["LAUNCHER_TEST_", "automation-started", "dmabuf-renderer"]
+        for program in [work / "stage" / "linux" / "tarvel-launcher", work / "stage" / "windows" / "tarvel-launcher.exe"]:
+            data = program.read_bytes()
+            for marker in markers:
+                for encoded in [marker.encode("ascii"), marker.encode("utf-16-le")]:
+                    self.assertNotIn(encoded, data, f"{program.name} holds {marker!r}")
 
     def test_the_installer_the_uninstaller_and_the_program_are_authenticode_signed_and_install_under_wine(self):
         def verify(file):

@@ -6,7 +6,7 @@ HTTPS server; the registry is Wine's own; the client's updater a recording progr
 come from Chromium and are kept in test-output/e2e/windows_page/.
 
 What Chromium draws here is the page; how the Windows desktop composes the window around it is not
-seen (see the README's Windows section).
+seen (docs/testing.md, the stand-in's browser mode).
 """
 
 import json

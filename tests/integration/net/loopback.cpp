@@ -1,6 +1,6 @@
 #include "loopback.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "net/curl_url.hpp"
 #include "support/async_result.hpp"
 #include "support/environment.hpp"

@@ -1,4 +1,4 @@
-#include "platform/launcher_environment.hpp"
+#include "platform/environment.hpp"
 #include "platform/posix/posix_process_starter.hpp"
 #include "support/temp_prefix.hpp"
 

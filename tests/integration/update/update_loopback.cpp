@@ -1,7 +1,7 @@
 #include "update_loopback.hpp"
 
 #include "encoding/utf16.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "support/environment.hpp"
 #include "support/free_port.hpp"
 #include "update/updater_settings.hpp"

@@ -5,7 +5,7 @@
 // launcher makes it, and packages of each kind.
 
 #include "net/http_client.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "support/minisign_tool.hpp"
 #include "support/test_server.hpp"
 #include "update/self_updater.hpp"

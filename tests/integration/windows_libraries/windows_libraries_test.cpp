@@ -2,7 +2,7 @@
 // under Wine: each does one real job. The test broker starts the loopback HTTPS server, makes its
 // CA and writes the ZIP file.
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "support/hex_text.hpp"
 #include "support/test_server.hpp"
 #include "support/win32/broker.hpp"

@@ -1,6 +1,6 @@
 #include "support/win32/broker.hpp"
 
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "support/win32/winsock.hpp"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "assets/asset_store.hpp"
 #include "assets_test_fixture.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "launcher_page_assets.hpp"
 #include "test_stores.hpp"
 

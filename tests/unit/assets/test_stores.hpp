@@ -3,7 +3,7 @@
 
 #include "assets/asset_store.hpp"
 #include "assets_test_fixture.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 
 #include <filesystem>
 #include <fstream>

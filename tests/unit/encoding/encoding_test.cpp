@@ -1,6 +1,4 @@
-#include "encoding/ascii_case.hpp"
 #include "encoding/base64.hpp"
-#include "encoding/hex_digit.hpp"
 #include "encoding/percent.hpp"
 #include "encoding/text.hpp"
 
@@ -136,9 +134,9 @@ TEST(Text, ReplaceAllNeverSearchesAReplacementAgain) {
     struct Case {
         std::string_view text, from, to, replaced;
     };
-    for (const Case& c : {Case{"a{{v}}b{{v}}", "{{v}}", "1.0", "a1.0b1.0"}, Case{"aaa", "a", "aa", "aaaaaa"},
-                          Case{"\"x\"", "\"", "\"\"", "\"\"x\"\""}, Case{"none", "x", "y", "none"},
-                          Case{"", "x", "y", ""}}) {
+    for (const Case& c :
+         {Case{"a{{v}}b{{v}}", "{{v}}", "1.0", "a1.0b1.0"}, Case{"aaa", "a", "aa", "aaaaaa"},
+          Case{"\"x\"", "\"", "\"\"", "\"\"x\"\""}, Case{"none", "x", "y", "none"}, Case{"", "x", "y", ""}}) {
         SCOPED_TRACE(c.text);
         std::string text(c.text);
         replaceAll(text, c.from, c.to);

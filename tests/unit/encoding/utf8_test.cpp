@@ -1,5 +1,4 @@
 #include "encoding/utf8.hpp"
-#include "encoding/utf8_path.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 // Prints the bundle type this executable carries; the packaging test stamps copies of it.
-#include "update/bundle_type.hpp"
+#include "update/this_build.hpp"
 
 #include <iostream>
 

@@ -189,7 +189,8 @@ TEST_F(Installation, AVanishedInstallerStopsBeforeTheExitCleanUp) {
     std::filesystem::remove(prepared->installer);
     RecordingStarter starter(m_events);
     auto handOverServices = services(starter);
-    const auto result = handOver(prepared->installer, installerLaunch(*prepared, request()), handOverServices);
+    const auto result =
+        handOver(prepared->installer, installerLaunch(*prepared, request()), handOverServices);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, UpdaterErrorKind::InstallerStart);
     EXPECT_TRUE(m_events.empty());

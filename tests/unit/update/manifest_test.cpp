@@ -32,7 +32,7 @@ TEST(Manifest, ReadsThePerPlatformFormAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(platforms.at("windows-x86_64-nsis").signature, "c2ln");
 }
 
-// The manifest of a release as the README publishes it: each program finds its own package.
+// The manifest of a release as docs/releasing.md shows it: each program finds its own package.
 TEST(Manifest, TheReleaseManifestGivesEachProgramItsPackage) {
     const auto manifest = parseManifest(json::parse(R"({
         "version": "1.0.2", "notes": "What changed", "pub_date": "2024-05-01T10:00:00Z",
@@ -41,8 +41,11 @@ TEST(Manifest, TheReleaseManifestGivesEachProgramItsPackage) {
             "linux-x86_64": {"url": "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz", "signature": "bA=="}
         }})"));
     ASSERT_TRUE(manifest.has_value());
-    const auto url = [&](PlatformIdentity identity) { return selectPackage(*manifest, identity).value().url; };
-    EXPECT_EQ(url({"windows", "x86_64", "nsis", std::nullopt}), "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe");
+    const auto url = [&](PlatformIdentity identity) {
+        return selectPackage(*manifest, identity).value().url;
+    };
+    EXPECT_EQ(url({"windows", "x86_64", "nsis", std::nullopt}),
+              "https://host/downloads/Tarvel-Launcher-1.0.2-setup.exe");
     EXPECT_EQ(url({"linux", "x86_64", std::nullopt, std::nullopt}),
               "https://host/downloads/tarvel-launcher-1.0.2-linux-x86_64.tar.gz");
     EXPECT_EQ(url({"linux", "x86_64", "deb", std::nullopt}),

@@ -22,8 +22,8 @@ std::string base64(std::string_view bytes) {
 std::string fromBase64(std::string_view text) {
     std::string out(text.size(), '\0');
     std::size_t length = 0;
-    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                      &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
+    sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
+                      nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL);
     out.resize(length);
     return out;
 }
@@ -60,9 +60,12 @@ protected:
         using test::SignatureForm;
         s_files = new std::map<std::string, std::string>{
             {"a.pub", fromBase64(test::minisignPublicKey("a"))},
-            {"package.sig", fromBase64(test::minisignSignature("a", bytes, SignatureForm::Prehashed, "release 1.0.2"))},
-            {"package.legacy.sig", fromBase64(test::minisignSignature("a", bytes, SignatureForm::Legacy, ""))},
-            {"package.other.sig", fromBase64(test::minisignSignature("b", bytes, SignatureForm::Prehashed, ""))}};
+            {"package.sig",
+             fromBase64(test::minisignSignature("a", bytes, SignatureForm::Prehashed, "release 1.0.2"))},
+            {"package.legacy.sig",
+             fromBase64(test::minisignSignature("a", bytes, SignatureForm::Legacy, ""))},
+            {"package.other.sig",
+             fromBase64(test::minisignSignature("b", bytes, SignatureForm::Prehashed, ""))}};
         s_package = new std::string(std::move(package));
     }
     static void TearDownTestSuite() {

@@ -1,9 +1,9 @@
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "run_program.hpp"
 #include "temp_folder.hpp"
-#include "update/package_format.hpp"
 #include "update/bundle_type.hpp"
-#include "update/target.hpp"
+#include "update/package_format.hpp"
+#include "update/this_build.hpp"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -77,8 +77,7 @@ TEST_P(PlatformSelection, ChoosesTheFirstCandidatePresent) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlatformSelection,
     testing::Values(
-        Selection{
-            {"windows-x86_64", "windows-x86_64-nsis"}, {}, BundleType::Nsis, "windows-x86_64-nsis", ""},
+        Selection{{"windows-x86_64", "windows-x86_64-nsis"}, {}, BundleType::Nsis, "windows-x86_64-nsis", ""},
         Selection{{"windows-x86_64"}, {}, BundleType::Nsis, "windows-x86_64", ""},
         Selection{
             {"windows-x86_64-msi"},

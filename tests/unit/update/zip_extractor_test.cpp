@@ -1,5 +1,5 @@
 // ZIP packages built here with libarchive's writer and unpacked by the updater.
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "package_on_disk.hpp"
 #include "temp_folder.hpp"
 #include "update/archive_names.hpp"
@@ -116,7 +116,8 @@ TEST_F(ZipPackage, ExtractsNamesOutsideAscii) {
         {{"Тарвель/", "", Entry::Type::Folder}, {"Тарвель/readme.txt", "x"}, {"установка.exe", "MZ"}});
     ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
     EXPECT_EQ(prepared->installer, prepared->folder / encoding::pathFromUtf8("установка.exe"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(prepared->folder / encoding::pathFromUtf8("Тарвель/readme.txt")));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(prepared->folder / encoding::pathFromUtf8("Тарвель/readme.txt")));
 }
 
 TEST_F(ZipPackage, FindsNoInstallerUnderAnUpperCaseExtensionOrInASubFolder) {

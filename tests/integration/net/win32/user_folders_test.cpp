@@ -1,7 +1,7 @@
 // The page's cookies under Wine for a user whose folders have Cyrillic names: the cookie file goes
 // to the local application-data folder the system names, as the program's cookie folder does.
 #include "../loopback.hpp"
-#include "platform/known_folders.hpp"
+#include "platform/files.hpp"
 #include "support/test_server.hpp"
 #include "support/win32/relocated_user_folders.hpp"
 #include "support/win32/test_folder.hpp"

@@ -1,7 +1,6 @@
 // ShellExecuteW under Wine, starting the recording stand-in program built with the launcher.
 #include "platform/environment.hpp"
-#include "platform/launcher_environment.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/process.hpp"
 #include "support/win32/test_folder.hpp"
 
 #include <algorithm>

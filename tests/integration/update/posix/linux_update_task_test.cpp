@@ -1,7 +1,7 @@
 // The Linux installation in the background task: the signed .tar.gz whose executable replaces the
 // running program, which is then started with the launcher's arguments; and what is refused.
 #include "../task_run.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -4,11 +4,10 @@
 // It ends with status 0 only through the hand-over's process exit.
 // Wine gives every new process its own SYSTEMROOT, so a test's stand-in system folder arrives as
 // TARVEL_TEST_SYSTEMROOT and is put in place here, before the hand-over reads it.
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 #include "platform/environment.hpp"
-#include "platform/known_folders.hpp"
-#include "platform/process_exit.hpp"
-#include "platform/process_starter.hpp"
+#include "platform/files.hpp"
+#include "platform/process.hpp"
 #include "platform/win32/command_line.hpp"
 #include "update/installer_preparation.hpp"
 #include "update/update_installation.hpp"
@@ -61,7 +60,9 @@ int wmain() {
 
     NoArchives noArchives;
     const auto shell = platform::makeSystemProcessStarter();
-    update::InstallServices services{*shell, noArchives, [](int status) { platform::exitProcess(status); },
+    update::InstallServices services{*shell,
+                                     noArchives,
+                                     [](int status) { platform::exitProcess(status); },
                                      [] { return platform::temporaryDirectory(); },
                                      [] { return platform::environmentVariable("SYSTEMROOT"); },
                                      [](const std::filesystem::path&) { return true; }};

@@ -1,7 +1,7 @@
 // The Windows installation in the background task: NSIS and MSI hand-overs and ZIP packages,
 // against the loopback server, with a stand-in for the shell's start and for the process end.
 #include "../task_run.hpp"
-#include "encoding/utf8_path.hpp"
+#include "encoding/utf8.hpp"
 
 #include <gtest/gtest.h>
 #include <regex>

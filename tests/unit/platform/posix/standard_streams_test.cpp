@@ -1,4 +1,4 @@
-#include "platform/executable.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <cstdlib>
 #include <filesystem>

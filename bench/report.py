@@ -163,13 +163,14 @@ def truth_rows(truth):
                      f"connection {statistics.median(connection):.0f}, request at the server "
                      f"{statistics.median(request):.0f}, answer back {statistics.median(answer):.0f}, "
                      f"then the frame +{statistics.median(frame):.0f}", "", "", ""))
-    # The launcher's update check goes to the same host at start, on a connection of its own.
-    update = [next((r for r in s["feed"]["requests_before_truth"] if r["path"] == "/latest.json"), None)
-              for s in truth["launcher"]]
-    if None not in update:
-        rows.append(("1", "  the launcher's update check before it, ms after the start",
-                     f"connection {statistics.median(u['connection_ms'] for u in update):.0f}, request at the "
-                     f"server {statistics.median(u['ms'] for u in update):.0f}", "", "", ""))
+    # The launcher warms up two connections to the feeds' host at its start (requests for "/"); its
+    # update check and the page's feed then each take one of them.
+    for path, label in (("/", "the launcher's connection warm-up"), ("/latest.json", "the launcher's update check")):
+        found = [[r for r in s["feed"]["requests_before_truth"] if r["path"] == path] for s in truth["launcher"]]
+        if all(found):
+            rows.append(("1", f"  {label}, ms after the start",
+                         f"connection {statistics.median(f[0]['connection_ms'] for f in found):.0f}, request at the "
+                         f"server {statistics.median(f[0]['ms'] for f in found):.0f}", "", "", ""))
     return rows
 
 

@@ -86,3 +86,9 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
     add_link_options(-Wl,--no-insert-timestamp)
   endif()
 endif()
+
+# Wine maps a program's sections from its file only where they start on a page boundary in it;
+# at the linker's default 512-byte alignment it copies the whole image into private memory.
+if(WIN32)
+  add_link_options(-Wl,--file-alignment=4096)
+endif()

@@ -4,6 +4,7 @@
 #include "app/cookie_folder.hpp"
 #include "app/exit_cleanup.hpp"
 #include "app/update_task.hpp"
+#include "build_settings.hpp"
 #include "commands/connect_command.hpp"
 #include "facilities/http_facility.hpp"
 #include "facilities/opener_facility.hpp"
@@ -32,8 +33,12 @@ std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     return std::make_shared<facilities::HttpFacility>(std::move(service));
 }
 
+void stopHttpClient();
+
 [[noreturn]] void fatalStop(const std::string& message) {
     platform::writeStandardErrorLine(message);
+    // The warm-up may still be talking to the feeds' host (see runLauncher).
+    stopHttpClient();
     std::exit(fatalExitStatus);
 }
 
@@ -66,6 +71,9 @@ void assemble(ApplicationBuilder& builder) {
 
 namespace {
 
+// The page's statistics feed and the update check.
+constexpr std::size_t feedHostConnections = 2;
+
 std::atomic<net::HttpClient*> madeHttpClient = nullptr;
 std::atomic<bool> ending = false;
 
@@ -75,6 +83,16 @@ net::HttpClient& sharedHttpClient() {
     static net::HttpClient* client = madeHttpClient = new net::HttpClient();
     return *client;
 }
+
+namespace {
+
+void stopHttpClient() {
+    if (net::HttpClient* client = madeHttpClient) {
+        client->stop();
+    }
+}
+
+} // namespace
 
 bool applicationEnding() {
     return ending;
@@ -92,6 +110,11 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.
     try {
+        // The page asks for the statistics feed as soon as it runs, and the update check starts
+        // once the window is up; both go to the feeds' host. Each finds a connection to it whose
+        // handshake was made while the window and the page were loading (what is asked for is the
+        // host's root, never a feed). Begun first, since the whole start-up is what it overlaps.
+        sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections);
         assemble(builder);
     } catch (const std::exception& error) {
         fatalStop(std::string("the application could not be assembled: ") + error.what());
@@ -122,9 +145,7 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     // call into libcurl and OpenSSL while the exit handlers tear them down. (The update hand-over
     // ends the process without exit handlers, and the launcher lives on if it fails: it needs the
     // client until then.)
-    if (net::HttpClient* client = madeHttpClient) {
-        client->stop();
-    }
+    stopHttpClient();
     return status;
 }
 

@@ -14,8 +14,9 @@ inline constexpr int fatalExitStatus = 101;
 
 int runLauncher(int argc, char** argv, const ContextFactory& buildContext);
 
-// The program's one HTTP client: its I/O thread runs every transfer until the window has closed
-// and the exit clean-up has run. It is never destroyed.
+// The program's one HTTP client: made first at start, when it begins warming up the connections to
+// the feeds' host, its I/O thread runs every transfer until the window has closed and the exit
+// clean-up has run (or until a fatal stop). It is never destroyed.
 net::HttpClient& sharedHttpClient();
 
 // Whether the window has closed and the application is ending. Thread-safe.

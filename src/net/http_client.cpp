@@ -7,6 +7,7 @@
 #include "platform/standard_streams.hpp"
 #include "runtime/threads.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 namespace launcher::net {
@@ -32,7 +35,23 @@ struct ResumeCommand {
 struct CancelCommand {
     TransferId id;
 };
-using Command = std::variant<StartCommand, ResumeCommand, CancelCommand>;
+struct WarmUpCommand {
+    std::string origin;
+    std::size_t connections;
+};
+using Command = std::variant<StartCommand, ResumeCommand, CancelCommand, WarmUpCommand>;
+
+// A warm-up that hangs must not hold up the transfers waiting for it for long.
+constexpr std::chrono::seconds warmUpTimeout{10};
+
+// "https://host:port" of an absolute URL; empty if it has none.
+std::string_view originOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos) {
+        return {};
+    }
+    return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
 
 // Nothing to wait for but a wake-up: sleep as long as curl_multi_poll allows.
 constexpr int idleWaitMs = INT_MAX;
@@ -69,6 +88,10 @@ struct HttpClient::Impl {
     void run();
     void apply(Command& command);
     void begin(StartCommand& command);
+    void add(StartCommand& command);
+    void warmUp(const WarmUpCommand& command);
+    void releaseWaiting(TransferId endedWarmUp);
+    bool warming(std::string_view origin) const;
     void collectFinished();
     void finish(TransferId id, std::expected<void, TransferError> outcome);
     CURLSH* cookieShare(const CookieJar& jar);
@@ -83,6 +106,9 @@ struct HttpClient::Impl {
     std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
     std::map<std::filesystem::path, CURLSH*> cookieShares;
     CURLSH* memoryCookies = nullptr;
+    // Running warm-ups by id, with their origins, and the transfers waiting for them in order.
+    std::unordered_map<TransferId, std::string> warmUps;
+    std::vector<StartCommand> waiting;
 
     std::mutex mutex; // guards the members below
     std::vector<Command> commands;
@@ -170,6 +196,9 @@ void HttpClient::Impl::run() {
             detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(stoppedError()));
         }
     }
+    for (StartCommand& start : std::exchange(waiting, {})) {
+        detail::callCompletion(start.id, start.handlers.onComplete, std::unexpected(stoppedError()));
+    }
     while (!transfers.empty()) {
         const TransferId id = transfers.begin()->first;
         curl_multi_remove_handle(multi, transfers.begin()->second->easy());
@@ -188,11 +217,73 @@ void HttpClient::Impl::apply(Command& command) {
         if (const auto found = transfers.find(cancel->id); found != transfers.end()) {
             curl_multi_remove_handle(multi, found->second->easy());
             finish(cancel->id, std::unexpected(cancelledError()));
+        } else if (const auto parked = std::ranges::find(waiting, cancel->id, &StartCommand::id);
+                   parked != waiting.end()) {
+            StartCommand cancelled = std::move(*parked);
+            waiting.erase(parked);
+            detail::callCompletion(cancelled.id, cancelled.handlers.onComplete,
+                                   std::unexpected(cancelledError()));
         }
+    } else if (const auto* warm = std::get_if<WarmUpCommand>(&command)) {
+        warmUp(*warm);
     }
 }
 
 void HttpClient::Impl::begin(StartCommand& command) {
+    const std::string_view origin = originOf(command.request.url);
+    if (!origin.empty() && warming(origin)) {
+        waiting.push_back(std::move(command));
+        return;
+    }
+    add(command);
+}
+
+void HttpClient::Impl::warmUp(const WarmUpCommand& command) {
+    for (std::size_t made = 0; made < command.connections; ++made) {
+        TransferId id = 0;
+        {
+            const std::lock_guard lock(mutex);
+            id = nextId++;
+        }
+        StartCommand start{id, {}, {}};
+        start.request.method = "HEAD";
+        start.request.url = command.origin + "/";
+        start.request.maxRedirects = 0;
+        start.request.timeout = warmUpTimeout;
+        warmUps.emplace(id, command.origin);
+        add(start);
+    }
+}
+
+bool HttpClient::Impl::warming(std::string_view origin) const {
+    return std::ranges::any_of(warmUps, [&](const auto& warmUp) { return warmUp.second == origin; });
+}
+
+// One waiting transfer per ended warm-up takes its connection; when the origin has no warm-up
+// left, the rest start as they would have.
+void HttpClient::Impl::releaseWaiting(TransferId endedWarmUp) {
+    const auto ended = warmUps.find(endedWarmUp);
+    if (ended == warmUps.end()) {
+        return;
+    }
+    const std::string origin = std::move(ended->second);
+    warmUps.erase(ended);
+    const bool warmUpLeft = warming(origin);
+    std::vector<StartCommand> released;
+    for (auto next = waiting.begin(); next != waiting.end();) {
+        if (originOf(next->request.url) == origin && (!warmUpLeft || released.empty())) {
+            released.push_back(std::move(*next));
+            next = waiting.erase(next);
+        } else {
+            ++next;
+        }
+    }
+    for (StartCommand& command : released) {
+        add(command);
+    }
+}
+
+void HttpClient::Impl::add(StartCommand& command) {
     detail::TransferSettings settings{hooks.caFile, connectTo, nullptr};
     if (!std::holds_alternative<std::monostate>(command.request.cookies)) {
         settings.cookieShare = cookieShare(command.request.cookies);
@@ -240,6 +331,7 @@ void HttpClient::Impl::finish(TransferId id, std::expected<void, TransferError> 
     std::unique_ptr<detail::Transfer> transfer = std::move(found->second);
     transfers.erase(found);
     transfer->complete(std::move(outcome));
+    releaseWaiting(id);
 }
 
 CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
@@ -309,6 +401,10 @@ TransferId HttpClient::start(Request request, Handlers handlers) {
     const TransferId id = reserve();
     start(id, std::move(request), std::move(handlers));
     return id;
+}
+
+void HttpClient::warmUp(std::string origin, std::size_t connections) {
+    m_impl->post(WarmUpCommand{std::move(origin), connections});
 }
 
 void HttpClient::resume(TransferId id) {

@@ -40,6 +40,13 @@ public:
     // reserve() and start() in one step.
     TransferId start(Request request, Handlers handlers);
 
+    // Thread-safe. Sets up `connections` connections to `origin` ("https://host", as URLs name it)
+    // ahead of the transfers that will need them, each with a HEAD request for the origin's root
+    // whose answer is dropped (an idle connection is reusable only once a request has ended on it).
+    // A transfer to the origin started while these run waits for one of them to end and takes its
+    // connection: the handshake is then paid before the transfer is asked for, not after.
+    void warmUp(std::string origin, std::size_t connections);
+
     // Thread-safe. Lets a transfer paused by its onBody receive again; no effect otherwise.
     void resume(TransferId id);
 

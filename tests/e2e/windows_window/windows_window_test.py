@@ -445,13 +445,13 @@ class NoRuntime(unittest.TestCase):
         settings = wine.registry_values(SETTINGS_KEY)
         for number, (what, program, standin, switches, message) in enumerate(cases):
             with self.subTest(what):
-                asked_before = len(feed.requests())
+                asked_before = len(feed.requests("/latest.json"))
                 # Had a page been shown, it would have connected.
                 run = start(f"no-runtime-{number}", [call(1, "connect", {"ip": "v1.korvan.invalid"})],
                             command=[windows_path(program)], standin=standin, env=switches).finish()
                 self.assertEqual((run.status, run.stderr.splitlines()), (1, [message]))
                 self.assertEqual(run.calls("ICoreWebView2::Navigate"), [])
-                self.assertEqual(len(feed.requests()), asked_before, "the update task ran")
+                self.assertEqual(len(feed.requests("/latest.json")), asked_before, "the update task ran")
                 self.assertEqual(wine.registry_values(SETTINGS_KEY), settings)
                 if switches.get("TARVEL_WEBVIEW2_STANDIN_CONTROLLER_FAILS"):
                     # The window was there when its web view failed.

@@ -411,5 +411,48 @@ TEST(HttpClient, StopEndsWaitingTransfersAndRefusesNewOnes) {
     EXPECT_EQ(late.get().error().kind, TransferErrorKind::Stopped);
 }
 
+// Each transfer started while the warm-ups run goes out on a connection one of them made: the
+// server sees the warm-ups' requests first and no connection beyond theirs.
+TEST(HttpClient, TransfersStartedDuringAWarmUpTakeItsConnections) {
+    TestServer server(json::array({{{"path", "/"}, {"method", "HEAD"}, {"stallMs", 300}},
+                                   {{"path", "/a"}, {"body", "a"}},
+                                   {{"path", "/b"}, {"body", "b"}}}));
+    useTestHooks({server.connectTo()});
+    HttpClient http;
+    http.warmUp(std::string(launcherUrl), 2);
+    std::vector<test::AsyncResult<std::expected<void, TransferError>>> done(2);
+    for (std::size_t index = 0; index < done.size(); ++index) {
+        http.start(get(std::string("/") + static_cast<char>('a' + index)),
+                   {nullptr, nullptr, done[index].callback()});
+    }
+    for (auto& result : done) {
+        EXPECT_TRUE(result.get().has_value());
+    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 4U);
+    EXPECT_EQ(requests[0].method, "HEAD");
+    EXPECT_EQ(requests[1].method, "HEAD");
+    EXPECT_EQ(server.connections(), 2U);
+}
+
+TEST(HttpClient, ATransferWaitingForAWarmUpCanBeCancelledOrStopped) {
+    TestServer server(json::array({{{"path", "/"}, {"method", "HEAD"}, {"hang", true}}}));
+    useTestHooks({server.connectTo()});
+    HttpClient http;
+    http.warmUp(std::string(launcherUrl), 1);
+    test::AsyncResult<std::expected<void, TransferError>> cancelled;
+    test::AsyncResult<std::expected<void, TransferError>> stopped;
+    const TransferId id = http.start(get("/a"), {nullptr, nullptr, cancelled.callback()});
+    http.start(get("/b"), {nullptr, nullptr, stopped.callback()});
+    http.cancel(id);
+    EXPECT_EQ(cancelled.get().error().kind, TransferErrorKind::Cancelled);
+    http.stop();
+    ASSERT_TRUE(stopped.ready());
+    EXPECT_EQ(stopped.get().error().kind, TransferErrorKind::Stopped);
+    for (const auto& request : server.requests()) {
+        EXPECT_EQ(request.path, "/"); // neither waiting transfer was sent
+    }
+}
+
 } // namespace
 } // namespace launcher::net

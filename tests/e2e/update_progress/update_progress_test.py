@@ -97,7 +97,9 @@ class UpdateProgress(unittest.TestCase):
             window = session.wait_for_window(TITLE)
             self.assertTrue(driver.wait_until("return document.querySelectorAll('.server').length === 4"))
             self.assertTrue(driver.wait_until("const b = (() => {" + BAR + "})(); return b && b[1] !== null"))
-            self.assertGreater(self.green_in_title_bar(session, window, "e2e-update-progress/downloading.png"), 0)
+            # The percentage is in the document before the next frame paints it, and its first
+            # value may be 0 %: the fill shows within a few pieces.
+            wait_for(lambda: self.green_in_title_bar(session, window, "e2e-update-progress/downloading.png") > 0)
 
             states = self.watch_bar(driver, lambda states: len(set(self.percents(states))) >= 3)
             open(release, "w").close()

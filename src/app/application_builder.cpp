@@ -45,6 +45,11 @@ ApplicationBuilder& ApplicationBuilder::setupHook(SetupHook hook) {
     return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::startingHook(std::function<void()> hook) {
+    m_startingHook = std::move(hook);
+    return *this;
+}
+
 int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
     const LauncherConfig& config = *context.config;
     bridge::CommandTable commands;
@@ -81,6 +86,7 @@ int ApplicationBuilder::run(AppContext context, int argc, char** argv) {
             runtime::postToMainThread([reply, text = std::move(text)] { reply(text); });
         });
     };
+    hooks.onStarting = m_startingHook;
     hooks.onReady = [this, &handle] {
         if (m_setupHook) {
             m_setupHook(handle);

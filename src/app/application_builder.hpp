@@ -27,6 +27,8 @@ public:
     // The program's own commands, by the name the page calls them with.
     ApplicationBuilder& registerCommand(std::string name, bridge::Command command);
     ApplicationBuilder& setupHook(SetupHook hook);
+    // Runs when the shell starts making the windows (ShellHooks::onStarting).
+    ApplicationBuilder& startingHook(std::function<void()> hook);
 
     const std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>>& facilities() const {
         return m_facilities;
@@ -39,6 +41,7 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<bridge::Facility>>> m_facilities;
     std::vector<std::pair<std::string, bridge::Command>> m_commands;
     SetupHook m_setupHook;
+    std::function<void()> m_startingHook;
 };
 
 } // namespace launcher::app

@@ -25,6 +25,9 @@ namespace launcher::app {
 
 namespace {
 
+// The page's statistics feed and the update check.
+constexpr std::size_t feedHostConnections = 2;
+
 std::shared_ptr<facilities::HttpFacility> makeHttpFacility() {
     auto service = std::make_shared<net::FetchService>(
         sharedHttpClient(),
@@ -37,7 +40,7 @@ void stopHttpClient();
 
 [[noreturn]] void fatalStop(const std::string& message) {
     platform::writeStandardErrorLine(message);
-    // The warm-up may still be talking to the feeds' host (see runLauncher).
+    // Its I/O thread must not outlive the exit handlers (see runLauncher).
     stopHttpClient();
     std::exit(fatalExitStatus);
 }
@@ -65,14 +68,19 @@ void assemble(ApplicationBuilder& builder) {
         std::string(commands::connectCommandName),
         commands::connectCommand(platform::makeSystemRegistry(), platform::makeSystemProcessStarter()));
     builder.setupHook(updateSetupHook);
+    // The page asks for the statistics feed as soon as it runs, and the update check starts once
+    // the window is up; both go to the feeds' host. Each finds a connection to it whose handshake
+    // was made while the window and the page were loading (what is asked for is the host's root,
+    // never a feed). Begun as the shell starts making the window, which is what it overlaps: it is
+    // also what sets libcurl up, whose libraries would otherwise be loaded while the shell loads its
+    // own.
+    builder.startingHook(
+        [] { sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections); });
 }
 
 } // namespace
 
 namespace {
-
-// The page's statistics feed and the update check.
-constexpr std::size_t feedHostConnections = 2;
 
 std::atomic<net::HttpClient*> madeHttpClient = nullptr;
 std::atomic<bool> ending = false;
@@ -110,11 +118,6 @@ int runLauncher(int argc, char** argv, const ContextFactory& buildContext) {
     ApplicationBuilder builder;
     // Start-up ends in no other way than a fatal stop with its message.
     try {
-        // The page asks for the statistics feed as soon as it runs, and the update check starts
-        // once the window is up; both go to the feeds' host. Each finds a connection to it whose
-        // handshake was made while the window and the page were loading (what is asked for is the
-        // host's root, never a feed). Begun first, since the whole start-up is what it overlaps.
-        sharedHttpClient().warmUp("https://" + std::string(build::webHost), feedHostConnections);
         assemble(builder);
     } catch (const std::exception& error) {
         fatalStop(std::string("the application could not be assembled: ") + error.what());

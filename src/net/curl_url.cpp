@@ -1,6 +1,7 @@
 #include "net/curl_url.hpp"
 
 #include "encoding/text.hpp"
+#include "net/curl_global.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -27,6 +28,11 @@ Part getPart(CURLU* url, CURLUPart which, unsigned flags) {
     return Part(part);
 }
 
+// The page's fetches may be read before the HTTP client's thread has set libcurl up.
+UrlHandle newUrl() {
+    return UrlHandle(initialiseCurl() ? curl_url() : nullptr);
+}
+
 } // namespace
 
 std::optional<std::string> urlScheme(std::string_view url) {
@@ -49,7 +55,7 @@ std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {
     if (!scheme || (*scheme != "http" && *scheme != "https")) {
         return std::nullopt;
     }
-    const UrlHandle handle(curl_url());
+    const UrlHandle handle = newUrl();
     const std::string text(url);
     if (!handle || curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
         return std::nullopt;
@@ -68,7 +74,7 @@ std::optional<UrlOrigin> httpUrlOrigin(std::string_view url) {
 }
 
 std::optional<std::string> resolveUrl(std::string_view base, std::string_view reference) {
-    const UrlHandle handle(curl_url());
+    const UrlHandle handle = newUrl();
     const std::string baseText(base);
     const std::string referenceText(reference);
     constexpr unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE;

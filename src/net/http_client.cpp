@@ -1,6 +1,7 @@
 #include "net/http_client.hpp"
 
 #include "encoding/utf8.hpp"
+#include "net/curl_global.hpp"
 #include "net/test_hooks.hpp"
 #include "net/transfer.hpp"
 #include "platform/files.hpp"
@@ -9,12 +10,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <map>
 #include <mutex>
-#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -56,13 +57,12 @@ std::string_view originOf(std::string_view url) {
 // Nothing to wait for but a wake-up: sleep as long as curl_multi_poll allows.
 constexpr int idleWaitMs = INT_MAX;
 
-void initialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 TransferError stoppedError() {
     return {TransferErrorKind::Stopped, "the HTTP client has stopped"};
+}
+
+TransferError setUpError() {
+    return {TransferErrorKind::Network, "the HTTP client could not be set up"};
 }
 
 TransferError cancelledError() {
@@ -85,7 +85,10 @@ struct HttpClient::Impl {
     explicit Impl(TestHooks routing);
     ~Impl();
 
+    bool awaitFirstCommand();
+    bool setUp();
     void run();
+    void refuseAll(TransferError reason);
     void apply(Command& command);
     void begin(StartCommand& command);
     void add(StartCommand& command);
@@ -98,11 +101,10 @@ struct HttpClient::Impl {
     void post(Command command);
 
     // Fixed after construction.
-    CURLM* multi = nullptr;
     TestHooks hooks;
-    curl_slist* connectTo = nullptr;
 
     // I/O thread only.
+    curl_slist* connectTo = nullptr;
     std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
     std::map<std::filesystem::path, CURLSH*> cookieShares;
     CURLSH* memoryCookies = nullptr;
@@ -111,29 +113,34 @@ struct HttpClient::Impl {
     std::vector<StartCommand> waiting;
 
     std::mutex mutex; // guards the members below
+    // Made by the I/O thread, and fixed from then on: the thread alone uses it without the lock.
+    CURLM* multi = nullptr;
     std::vector<Command> commands;
     // Reserved ids not yet started, and whether a cancel came for them.
     std::unordered_map<TransferId, bool> reserved;
     TransferId nextId = 1;
     bool stopping = false;
     bool acceptsCommands = true;
+    TransferError refusal = stoppedError(); // what a transfer gets once commands are not accepted
+    std::condition_variable commandCame;    // before `multi` is made, which wakes the thread later
 
     std::thread thread;
 };
 
+// libcurl is set up on the I/O thread when the first command comes, not by the client's maker: on
+// Windows that loads Winsock and the system's security packages (under Wine a library load holds up
+// every other thread's), so the program decides when it starts by when it first asks for something.
 HttpClient::Impl::Impl(TestHooks routing) : hooks(std::move(routing)) {
-    initialiseCurl();
-    multi = curl_multi_init();
-    if (multi == nullptr) {
-        throw std::runtime_error("could not create the HTTP client");
-    }
-    for (const std::string& entry : hooks.connectTo) {
-        connectTo = curl_slist_append(connectTo, entry.c_str());
-    }
     thread = std::thread([this] {
         runtime::nameCurrentThread("http-io");
         try {
-            run();
+            if (!awaitFirstCommand()) {
+                refuseAll(stoppedError());
+            } else if (setUp()) {
+                run();
+            } else {
+                refuseAll(setUpError());
+            }
         } catch (const std::exception& error) {
             platform::writeStandardErrorLine(std::string("HTTP client thread failed: ") + error.what());
             std::abort();
@@ -148,21 +155,66 @@ HttpClient::Impl::~Impl() {
     if (memoryCookies != nullptr) {
         curl_share_cleanup(memoryCookies);
     }
-    curl_multi_cleanup(multi);
+    if (multi != nullptr) {
+        curl_multi_cleanup(multi);
+    }
     curl_slist_free_all(connectTo);
 }
 
+// False when the client stopped first.
+bool HttpClient::Impl::awaitFirstCommand() {
+    std::unique_lock lock(mutex);
+    commandCame.wait(lock, [this] { return stopping || !commands.empty(); });
+    return !stopping;
+}
+
+bool HttpClient::Impl::setUp() {
+    CURLM* made = initialiseCurl() ? curl_multi_init() : nullptr;
+    if (made != nullptr) {
+        for (const std::string& entry : hooks.connectTo) {
+            connectTo = curl_slist_append(connectTo, entry.c_str());
+        }
+    }
+    const std::lock_guard lock(mutex);
+    multi = made;
+    return made != nullptr;
+}
+
+// When the thread will run nothing (the client stopped before its first command, or libcurl could
+// not be set up), every transfer fails at once, those queued and those to come, rather than waiting
+// for it.
+void HttpClient::Impl::refuseAll(TransferError reason) {
+    std::vector<Command> queued;
+    {
+        const std::lock_guard lock(mutex);
+        acceptsCommands = false;
+        refusal = reason;
+        queued.swap(commands);
+    }
+    for (Command& command : queued) {
+        if (auto* start = std::get_if<StartCommand>(&command)) {
+            detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(reason));
+        }
+    }
+}
+
 void HttpClient::Impl::post(Command command) {
+    TransferError refused = stoppedError();
     {
         const std::lock_guard lock(mutex);
         if (acceptsCommands) {
             commands.push_back(std::move(command));
-            curl_multi_wakeup(multi);
+            if (multi != nullptr) {
+                curl_multi_wakeup(multi);
+            } else {
+                commandCame.notify_one();
+            }
             return;
         }
+        refused = refusal;
     }
     if (auto* start = std::get_if<StartCommand>(&command); start != nullptr && start->handlers.onComplete) {
-        start->handlers.onComplete(std::unexpected(stoppedError()));
+        start->handlers.onComplete(std::unexpected(std::move(refused)));
     }
 }
 
@@ -426,7 +478,11 @@ void HttpClient::stop() {
     {
         const std::lock_guard lock(m_impl->mutex);
         m_impl->stopping = true;
-        curl_multi_wakeup(m_impl->multi);
+        if (m_impl->multi != nullptr) {
+            curl_multi_wakeup(m_impl->multi);
+        } else {
+            m_impl->commandCame.notify_one();
+        }
     }
     if (m_impl->thread.joinable()) {
         m_impl->thread.join();

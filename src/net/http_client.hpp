@@ -16,7 +16,9 @@ namespace launcher::net {
 // made (see test_hooks.hpp).
 class HttpClient {
 public:
-    // Starts the I/O thread.
+    // Starts the I/O thread, which sets libcurl up once the first transfer or warm-up is asked for,
+    // and runs it after that. Should the set-up fail, every transfer completes with
+    // TransferErrorKind::Network ("the HTTP client could not be set up").
     HttpClient();
     // The same, with the CA file and connect-to entries given whatever the build: for the makers'
     // feed check, which serves an output folder to itself on loopback with a certificate of its own.

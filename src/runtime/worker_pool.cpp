@@ -9,19 +9,31 @@
 
 namespace launcher::runtime {
 
-WorkerPool::WorkerPool(std::size_t threadCount) {
-    for (std::size_t i = 0; i < threadCount; ++i) {
-        std::thread([this] {
-            nameCurrentThread("worker");
-            workLoop();
-        }).detach();
-    }
-}
+// Threads are started as tasks need them, not with the pool: the update task, its first, needs one,
+// and a download's second block the other. (Under Wine each thread's stack costs a MiB of memory.)
+WorkerPool::WorkerPool(std::size_t threadCount) : m_maxThreads(threadCount) {}
 
 void WorkerPool::spawn(Task task) {
+    bool startThread = false;
     {
         const std::scoped_lock lock(m_mutex);
         m_queue.push_back(std::move(task));
+        if (m_queue.size() > m_idle && m_threads < m_maxThreads) {
+            ++m_threads;
+            startThread = true;
+        }
+    }
+    if (startThread) {
+        try {
+            std::thread([this] {
+                nameCurrentThread("worker");
+                workLoop();
+            }).detach();
+        } catch (...) {
+            const std::scoped_lock lock(m_mutex);
+            --m_threads;
+            throw;
+        }
     }
     m_wake.notify_one();
 }
@@ -31,7 +43,9 @@ void WorkerPool::workLoop() {
         Task task;
         {
             std::unique_lock lock(m_mutex);
+            ++m_idle;
             m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            --m_idle;
             task = std::move(m_queue.front());
             m_queue.pop_front();
         }

@@ -49,6 +49,10 @@ struct ShellHooks {
     std::function<std::string(const WindowControls& window)> initScript;
     // Handles one page call; `reply` may be called later, on the main thread, at most once.
     std::function<void(PageMessage message, Reply reply)> onPageMessage;
+    // Called once on the main thread, before the windows are made, once the shell has loaded what
+    // it needs from the system for them (on Windows the WebView2 loader): work meant to overlap the
+    // windows' making starts here, where the libraries it loads no longer hold the shell's up.
+    std::function<void()> onStarting;
     // Called once, after the configured windows exist, when the event loop is ready.
     std::function<void()> onReady;
 };

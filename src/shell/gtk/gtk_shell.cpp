@@ -191,6 +191,9 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int argc, char** ar
     gtk::ShellState state{
         .config = config, .hooks = std::move(hooks), .context = nullptr, .windows = {}, .ready = false};
     gtk::runningShell = &state;
+    if (state.hooks.onStarting) {
+        state.hooks.onStarting();
+    }
     gtk::prepareEngineEnvironment();
     // Not unique: a second copy of the program opens a second window of its own.
     GtkApplication* application = gtk_application_new(config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);

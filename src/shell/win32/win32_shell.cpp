@@ -171,6 +171,9 @@ int runShell(const LauncherConfig& config, ShellHooks hooks, int /*argc*/, char*
         platform::setLauncherVariable("WEBVIEW2_DEFAULT_BACKGROUND_COLOR", "0",
                                       platform::UserValue::Replaced);
     }
+    if (state.hooks.onStarting) {
+        state.hooks.onStarting();
+    }
     auto created = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         [&state](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
             if (FAILED(result) || environment == nullptr) {

@@ -411,6 +411,15 @@ TEST(HttpClient, StopEndsWaitingTransfersAndRefusesNewOnes) {
     EXPECT_EQ(late.get().error().kind, TransferErrorKind::Stopped);
 }
 
+TEST(HttpClient, AClientStoppedBeforeItsFirstTransferRefusesNewOnes) {
+    HttpClient http;
+    http.stop();
+    test::AsyncResult<std::expected<void, TransferError>> late;
+    http.start(get("/"), {nullptr, nullptr, late.callback()});
+    ASSERT_TRUE(late.ready());
+    EXPECT_EQ(late.get().error().kind, TransferErrorKind::Stopped);
+}
+
 // Each transfer started while the warm-ups run goes out on a connection one of them made: the
 // server sees the warm-ups' requests first and no connection beyond theirs.
 TEST(HttpClient, TransfersStartedDuringAWarmUpTakeItsConnections) {

@@ -59,5 +59,24 @@ TEST(WorkerPool, ABlockedTaskDoesNotStopTheOthers) {
     release->countDown();
 }
 
+// Threads start as tasks need them: two tasks that each wait for the other to start both run, also
+// when the pool already has an idle thread.
+TEST(WorkerPool, TasksGetThreadsUpToThePoolsSize) {
+    auto* pool = new WorkerPool(2); // never destroyed, as the class requires
+    Countdown first(1);
+    pool->spawn([&] { first.countDown(); });
+    first.wait();
+    const auto started = std::make_shared<Countdown>(2);
+    Countdown both(2);
+    for (int i = 0; i < 2; ++i) {
+        pool->spawn([started, &both] {
+            started->countDown();
+            started->wait();
+            both.countDown();
+        });
+    }
+    both.wait();
+}
+
 } // namespace
 } // namespace launcher::runtime

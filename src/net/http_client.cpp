@@ -1,10 +1,7 @@
 #include "net/http_client.hpp"
 
-#include "encoding/utf8.hpp"
 #include "net/curl_global.hpp"
-#include "net/test_hooks.hpp"
-#include "net/transfer.hpp"
-#include "platform/files.hpp"
+#include "net/http_client_impl.hpp"
 #include "platform/standard_streams.hpp"
 #include "runtime/threads.hpp"
 
@@ -25,41 +22,8 @@
 namespace launcher::net {
 namespace {
 
-struct StartCommand {
-    TransferId id;
-    Request request;
-    Handlers handlers;
-};
-struct ResumeCommand {
-    TransferId id;
-};
-struct CancelCommand {
-    TransferId id;
-};
-struct WarmUpCommand {
-    std::string origin;
-    std::size_t connections;
-};
-using Command = std::variant<StartCommand, ResumeCommand, CancelCommand, WarmUpCommand>;
-
-// A warm-up that hangs must not hold up the transfers waiting for it for long.
-constexpr std::chrono::seconds warmUpTimeout{10};
-
-// "https://host:port" of an absolute URL; empty if it has none.
-std::string_view originOf(std::string_view url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string_view::npos) {
-        return {};
-    }
-    return url.substr(0, url.find_first_of("/?#", scheme + 3));
-}
-
 // Nothing to wait for but a wake-up: sleep as long as curl_multi_poll allows.
 constexpr int idleWaitMs = INT_MAX;
-
-TransferError stoppedError() {
-    return {TransferErrorKind::Stopped, "the HTTP client has stopped"};
-}
 
 TransferError setUpError() {
     return {TransferErrorKind::Network, "the HTTP client could not be set up"};
@@ -69,63 +33,7 @@ TransferError cancelledError() {
     return {TransferErrorKind::Cancelled, "request cancelled"};
 }
 
-// A store of cookies shared by the transfers that use it. Only the I/O thread touches it, so it
-// needs no lock functions.
-CURLSH* newCookieShare() {
-    CURLSH* share = curl_share_init();
-    if (share != nullptr) {
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    }
-    return share;
-}
-
 } // namespace
-
-struct HttpClient::Impl {
-    explicit Impl(TestHooks routing);
-    ~Impl();
-
-    bool awaitFirstCommand();
-    bool setUp();
-    void run();
-    void refuseAll(TransferError reason);
-    void apply(Command& command);
-    void begin(StartCommand& command);
-    void add(StartCommand& command);
-    void warmUp(const WarmUpCommand& command);
-    void releaseWaiting(TransferId endedWarmUp);
-    bool warming(std::string_view origin) const;
-    void collectFinished();
-    void finish(TransferId id, std::expected<void, TransferError> outcome);
-    CURLSH* cookieShare(const CookieJar& jar);
-    void post(Command command);
-
-    // Fixed after construction.
-    TestHooks hooks;
-
-    // I/O thread only.
-    curl_slist* connectTo = nullptr;
-    std::unordered_map<TransferId, std::unique_ptr<detail::Transfer>> transfers;
-    std::map<std::filesystem::path, CURLSH*> cookieShares;
-    CURLSH* memoryCookies = nullptr;
-    // Running warm-ups by id, with their origins, and the transfers waiting for them in order.
-    std::unordered_map<TransferId, std::string> warmUps;
-    std::vector<StartCommand> waiting;
-
-    std::mutex mutex; // guards the members below
-    // Made by the I/O thread, and fixed from then on: the thread alone uses it without the lock.
-    CURLM* multi = nullptr;
-    std::vector<Command> commands;
-    // Reserved ids not yet started, and whether a cancel came for them.
-    std::unordered_map<TransferId, bool> reserved;
-    TransferId nextId = 1;
-    bool stopping = false;
-    bool acceptsCommands = true;
-    TransferError refusal = stoppedError(); // what a transfer gets once commands are not accepted
-    std::condition_variable commandCame;    // before `multi` is made, which wakes the thread later
-
-    std::thread thread;
-};
 
 // libcurl is set up on the I/O thread when the first command comes, not by the client's maker: on
 // Windows that loads Winsock and the system's security packages (under Wine a library load holds up
@@ -281,78 +189,6 @@ void HttpClient::Impl::apply(Command& command) {
     }
 }
 
-void HttpClient::Impl::begin(StartCommand& command) {
-    const std::string_view origin = originOf(command.request.url);
-    if (!origin.empty() && warming(origin)) {
-        waiting.push_back(std::move(command));
-        return;
-    }
-    add(command);
-}
-
-void HttpClient::Impl::warmUp(const WarmUpCommand& command) {
-    for (std::size_t made = 0; made < command.connections; ++made) {
-        TransferId id = 0;
-        {
-            const std::lock_guard lock(mutex);
-            id = nextId++;
-        }
-        StartCommand start{id, {}, {}};
-        start.request.method = "HEAD";
-        start.request.url = command.origin + "/";
-        start.request.maxRedirects = 0;
-        start.request.timeout = warmUpTimeout;
-        warmUps.emplace(id, command.origin);
-        add(start);
-    }
-}
-
-bool HttpClient::Impl::warming(std::string_view origin) const {
-    return std::ranges::any_of(warmUps, [&](const auto& warmUp) { return warmUp.second == origin; });
-}
-
-// One waiting transfer per ended warm-up takes its connection; when the origin has no warm-up
-// left, the rest start as they would have.
-void HttpClient::Impl::releaseWaiting(TransferId endedWarmUp) {
-    const auto ended = warmUps.find(endedWarmUp);
-    if (ended == warmUps.end()) {
-        return;
-    }
-    const std::string origin = std::move(ended->second);
-    warmUps.erase(ended);
-    const bool warmUpLeft = warming(origin);
-    std::vector<StartCommand> released;
-    for (auto next = waiting.begin(); next != waiting.end();) {
-        if (originOf(next->request.url) == origin && (!warmUpLeft || released.empty())) {
-            released.push_back(std::move(*next));
-            next = waiting.erase(next);
-        } else {
-            ++next;
-        }
-    }
-    for (StartCommand& command : released) {
-        add(command);
-    }
-}
-
-void HttpClient::Impl::add(StartCommand& command) {
-    detail::TransferSettings settings{hooks.caFile, connectTo, nullptr};
-    if (!std::holds_alternative<std::monostate>(command.request.cookies)) {
-        settings.cookieShare = cookieShare(command.request.cookies);
-    }
-    auto transfer = std::make_unique<detail::Transfer>(command.id, std::move(command.request),
-                                                       std::move(command.handlers));
-    detail::Transfer& added = *transfers.emplace(command.id, std::move(transfer)).first->second;
-    if (auto prepared = added.prepare(settings); !prepared) {
-        finish(command.id, std::unexpected(std::move(prepared.error())));
-        return;
-    }
-    if (curl_multi_add_handle(multi, added.easy()) != CURLM_OK) {
-        finish(command.id,
-               std::unexpected(TransferError{TransferErrorKind::Network, "could not start the transfer"}));
-    }
-}
-
 void HttpClient::Impl::collectFinished() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
@@ -384,36 +220,6 @@ void HttpClient::Impl::finish(TransferId id, std::expected<void, TransferError> 
     transfers.erase(found);
     transfer->complete(std::move(outcome));
     releaseWaiting(id);
-}
-
-CURLSH* HttpClient::Impl::cookieShare(const CookieJar& jar) {
-    const auto* file = std::get_if<std::filesystem::path>(&jar);
-    if (file == nullptr) {
-        if (memoryCookies == nullptr) {
-            memoryCookies = newCookieShare();
-        }
-        return memoryCookies;
-    }
-    if (const auto found = cookieShares.find(*file); found != cookieShares.end()) {
-        return found->second;
-    }
-    CURLSH* share = newCookieShare();
-    if (share == nullptr) {
-        return nullptr;
-    }
-    // Cookies are credentials: a new file is made readable by its owner only. libcurl keeps the mode
-    // of an existing file when it rewrites it.
-    platform::createPrivateFile(*file);
-    // Load the file once; from then on the shared store is the truth and every transfer writes it.
-    // libcurl takes file names as UTF-8 on every system (it is built for Unicode on Windows).
-    if (CURL* loader = curl_easy_init()) {
-        curl_easy_setopt(loader, CURLOPT_SHARE, share);
-        curl_easy_setopt(loader, CURLOPT_COOKIEFILE, encoding::pathToUtf8(*file).c_str());
-        curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
-        curl_easy_cleanup(loader);
-    }
-    cookieShares.emplace(*file, share);
-    return share;
 }
 
 HttpClient::HttpClient() : HttpClient(readTestHooks()) {}

@@ -1,7 +1,6 @@
 """bench/report.py's README writer: it replaces the table between its markers only, and writing the
 same run twice changes nothing."""
 
-import importlib.util
 import json
 import pathlib
 import subprocess
@@ -10,9 +9,8 @@ import tempfile
 import unittest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "bench" / "report.py"
-spec = importlib.util.spec_from_file_location("report", SCRIPT)
-report = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(report)
+sys.path.insert(0, str(SCRIPT.parent))
+import report  # noqa: E402  (bench/ is not a package; its folder is put on the path just above)
 
 PROSE_BEFORE = "# Benchmarks\n\nHow each figure is taken.\n\n"
 PROSE_AFTER = "\n\nWhat the figures say.\n"

@@ -88,9 +88,8 @@ bool HttpClient::Impl::setUp() {
     return made != nullptr;
 }
 
-// When the thread will run nothing (the client stopped before its first command, or libcurl could
-// not be set up), every transfer fails at once, those queued and those to come, rather than waiting
-// for it.
+// When the thread will run nothing more (it stopped, or libcurl could not be set up), every
+// transfer fails at once, those queued and those to come, rather than waiting for it.
 void HttpClient::Impl::refuseAll(TransferError reason) {
     std::vector<Command> queued;
     {
@@ -145,17 +144,7 @@ void HttpClient::Impl::run() {
         curl_multi_poll(multi, nullptr, 0, idleWaitMs, nullptr);
     }
 
-    std::vector<Command> left;
-    {
-        const std::lock_guard lock(mutex);
-        acceptsCommands = false;
-        left.swap(commands);
-    }
-    for (Command& command : left) {
-        if (auto* start = std::get_if<StartCommand>(&command)) {
-            detail::callCompletion(start->id, start->handlers.onComplete, std::unexpected(stoppedError()));
-        }
-    }
+    refuseAll(stoppedError());
     for (StartCommand& start : std::exchange(waiting, {})) {
         detail::callCompletion(start.id, start.handlers.onComplete, std::unexpected(stoppedError()));
     }
